@@ -1,0 +1,63 @@
+// The DOS services that the four programs use, as one small interface.
+//
+// Every call returns a DOS error number, 0 for none. The host implementation
+// maps the host's errors to those numbers; the fake used by the tests keeps
+// everything in memory. Nothing above this seam knows which one it runs on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using FileHandle = int;
+
+struct DosDate {
+  int year = 0;   // full year, such as 2024
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Standard input (handle 0): reads up to `size` bytes; `got` 0 is the end
+  // of the input.
+  [[nodiscard]] virtual int ReadInput(std::uint8_t* buffer, std::size_t size,
+                                      std::size_t& got) = 0;
+  // Standard output (handle 1): writes all `size` bytes or fails.
+  [[nodiscard]] virtual int WriteOutput(const std::uint8_t* data,
+                                        std::size_t size) = 0;
+  // Get Device Information on handle 1: true for a character device.
+  [[nodiscard]] virtual bool OutputIsDevice() = 0;
+
+  // Find First: whether an entry of that name exists, and its size in bytes.
+  [[nodiscard]] virtual int FindFirst(const char* name,
+                                      std::uint64_t& size) = 0;
+  // Open File for reading only.
+  [[nodiscard]] virtual int OpenFile(const char* name, FileHandle& handle) = 0;
+  // Create File: creates or empties the file for writing.
+  [[nodiscard]] virtual int CreateFile(const char* name,
+                                       FileHandle& handle) = 0;
+  // Read: up to `size` bytes; `got` below `size` only at the end of the file.
+  [[nodiscard]] virtual int ReadFile(FileHandle handle, std::uint8_t* buffer,
+                                     std::size_t size, std::size_t& got) = 0;
+  // Write: all `size` bytes, or the bytes that fit and an error (101 when
+  // the disk is full).
+  [[nodiscard]] virtual int WriteFile(FileHandle handle,
+                                      const std::uint8_t* data,
+                                      std::size_t size) = 0;
+  [[nodiscard]] virtual int CloseFile(FileHandle handle) = 0;
+
+  // Get Date: today's local date.
+  [[nodiscard]] virtual int GetDate(DosDate& date) = 0;
+
+  // The printer device LPT1: opened for writing in raw mode, never created.
+  [[nodiscard]] virtual int OpenPrinter() = 0;
+  // Writes all `size` bytes to the printer, or fails with 152, 159 or 160;
+  // the bytes taken before a failure stay sent.
+  [[nodiscard]] virtual int WritePrinter(const std::uint8_t* data,
+                                         std::size_t size) = 0;
+
+  // Terminate with Return Code.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
