@@ -49,6 +49,11 @@ void ReadLine(Platform& dos, LineText& line, std::size_t capacity);
 // for an empty line, 1Ah at the end of the input.
 char ReadAnswer(Platform& dos);
 
-// The raw writer behind the buffer, for the run-time error message:
-// standard output written at once, past the buffer, errors ignored.
+// Back to a new process's console: empty buffers, no input seen.
+void ResetConsole(bool outputIsDevice);
+
+// For the run-time error stop only: writes what the buffer holds even while
+// an error is pending, and writes text at once past the buffer. Both ignore
+// failures, since the program is stopping for an earlier one.
+void WriteBufferedOutputAnyway(Platform& dos);
 void WriteDirect(Platform& dos, std::string_view text);

@@ -1,0 +1,165 @@
+#include "common/console.h"
+
+#include <cassert>
+
+#include "common/runtime.h"
+
+namespace {
+
+constexpr std::size_t BufferSize = 128;  // bytes, both directions
+constexpr std::uint8_t EndOfInput = 0x1A;
+constexpr int NoByte = -1;
+
+// The console's state: zero in a new process.
+struct ConsoleState {
+  bool outputIsDevice = false;
+  std::uint8_t out[BufferSize] = {};
+  std::size_t outLength = 0;
+  std::uint8_t in[BufferSize] = {};
+  std::size_t inPosition = 0;
+  std::size_t inLength = 0;
+  bool inputEnded = false;  // descriptor 0 gave its end once: it stays ended
+};
+ConsoleState console;
+
+void WriteOut(Platform& dos) {
+  const std::size_t length = console.outLength;
+  console.outLength = 0;
+  if (length == 0) return;
+  SetPending(dos.WriteOutput(console.out, length));
+}
+
+// The next input byte without taking it; NoByte at the end of the input
+// (1Ah or the end of descriptor 0) and after a failed read.
+int PeekInput(Platform& dos) {
+  if (PendingError() != 0) return NoByte;
+  if (console.inPosition == console.inLength) {
+    if (console.inputEnded) return NoByte;
+    std::size_t got = 0;
+    const int error = dos.ReadInput(console.in, BufferSize, got);
+    if (error != 0) {
+      SetPending(error);
+      return NoByte;
+    }
+    if (got == 0) {
+      console.inputEnded = true;
+      return NoByte;
+    }
+    console.inPosition = 0;
+    console.inLength = got;
+  }
+  const std::uint8_t byte = console.in[console.inPosition];
+  return byte == EndOfInput ? NoByte : byte;
+}
+
+void TakeInput() { ++console.inPosition; }
+
+// Takes the rest of the line and its line end (CR, LF or CR LF); stops
+// before the end of the input.
+void DropRestOfLine(Platform& dos) {
+  for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
+    TakeInput();
+    if (byte == '\n') return;
+    if (byte == '\r') {
+      if (PeekInput(dos) == '\n') TakeInput();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ResetConsole(bool outputIsDevice) {
+  console = {};
+  console.outputIsDevice = outputIsDevice;
+}
+
+void WriteBytes(Platform& dos, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t i = 1; i <= size; ++i) {
+    if (PendingError() != 0) return;
+    console.out[console.outLength++] = data[i - 1];
+    if (console.outLength == BufferSize) WriteOut(dos);
+  }
+}
+
+void WriteText(Platform& dos, std::string_view text) {
+  WriteBytes(dos, reinterpret_cast<const std::uint8_t*>(text.data()),
+             text.size());
+}
+
+void WriteLineEnd(Platform& dos) { WriteText(dos, "\r\n"); }
+
+void WriteNumber(Platform& dos, long value, int width) {
+  char digits[24];
+  int count = 0;
+  // Digits from the lowest up, on the magnitude as unsigned so that the
+  // smallest long has one too.
+  unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value)
+                : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[count++] = '-';
+  for (int pad = count; pad < width; ++pad) WriteText(dos, " ");
+  for (int i = count; i >= 1; --i) WriteText(dos, {&digits[i - 1], 1});
+}
+
+void EndStep(Platform& dos) {
+  if (console.outputIsDevice && PendingError() == 0) WriteOut(dos);
+}
+
+void FlushOutput(Platform& dos) {
+  if (PendingError() == 0) WriteOut(dos);
+}
+
+void WritePrompt(Platform& dos, std::string_view text) {
+  WriteText(dos, text);
+  EndStep(dos);
+}
+
+void WriteLine(Platform& dos, std::string_view text) {
+  WriteText(dos, text);
+  WriteLineEnd(dos);
+  EndStep(dos);
+}
+
+void ReadLine(Platform& dos, LineText& line, std::size_t capacity) {
+  assert(capacity >= 1 && capacity <= line.text.size());
+  line.length = 0;
+  for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
+    TakeInput();
+    if (byte == '\n') return;
+    if (byte == '\r') {
+      if (PeekInput(dos) == '\n') TakeInput();
+      return;
+    }
+    if (line.length < capacity) {
+      line.text[line.length++] = static_cast<char>(byte);
+    }
+  }
+}
+
+char ReadAnswer(Platform& dos) {
+  const int first = PeekInput(dos);
+  if (first == NoByte) return static_cast<char>(EndOfInput);
+  if (first == '\r' || first == '\n') {
+    DropRestOfLine(dos);
+    return '\r';
+  }
+  TakeInput();
+  DropRestOfLine(dos);
+  return static_cast<char>(first);
+}
+
+void WriteBufferedOutputAnyway(Platform& dos) {
+  const std::size_t length = console.outLength;
+  console.outLength = 0;
+  if (length > 0) (void)dos.WriteOutput(console.out, length);
+}
+
+void WriteDirect(Platform& dos, std::string_view text) {
+  (void)dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
+                        text.size());
+}

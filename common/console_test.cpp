@@ -1,0 +1,158 @@
+#include "common/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/fake_platform.h"
+#include "common/runtime.h"
+
+namespace {
+
+std::string ReadTwoLines(const std::string& input, std::size_t capacity,
+                         std::size_t chunk, std::string& second) {
+  FakePlatform fake;
+  fake.input = input;
+  fake.inputChunk = chunk;
+  StartRun(fake);
+  LineText line;
+  ReadLine(fake, line, capacity);
+  const std::string first(line.View());
+  ReadLine(fake, line, 80);
+  second = std::string(line.View());
+  EXPECT_EQ(PendingError(), 0);
+  return first;
+}
+
+// Line ends CR, LF and CR LF; capacity reached and passed; 1Ah and the end
+// of descriptor 0, both met again by the next read.
+constexpr struct {
+  const char* input;
+  std::size_t capacity;
+  const char* first;
+  const char* second;
+} Lines[] = {
+    {"abc\r\nnext\r\n", 80, "abc", "next"},
+    {"abc\nnext\n", 80, "abc", "next"},
+    {"abc\rnext", 80, "abc", "next"},
+    {"a\r\r\nb", 80, "a", ""},
+    {"  Name.PCX \r\n", 80, "  Name.PCX ", ""},
+    {"abcdef\r\nnext", 3, "abc", "next"},
+    {"ab\x1A" "cd\r\n", 80, "ab", ""},
+    {"\x1A" "abc\r\n", 80, "", ""},
+    {"", 80, "", ""},
+    {"last", 80, "last", ""},
+};
+
+TEST(ReadLine, FollowsTheLineRules) {
+  for (const auto& c : Lines) {
+    for (const std::size_t chunk : {std::size_t{128}, std::size_t{1}}) {
+      SCOPED_TRACE(testing::Message() << c.input << " chunk " << chunk);
+      std::string second;
+      EXPECT_EQ(ReadTwoLines(c.input, c.capacity, chunk, second), c.first);
+      EXPECT_EQ(second, c.second);
+    }
+  }
+}
+
+TEST(ReadLine, KeepsEightyOfALongerLineAndDropsTheRest) {
+  const std::string longName(100, 'n');
+  std::string second;
+  EXPECT_EQ(ReadTwoLines(longName + "\r\nnext\r\n", 80, 7, second),
+            longName.substr(0, 80));
+  EXPECT_EQ(second, "next");
+  EXPECT_EQ(ReadTwoLines(longName + "\r\nnext\r\n", 79, 128, second),
+            longName.substr(0, 79));
+}
+
+TEST(ReadLine, LeavesAFailedReadPendingAndReadsNoMore) {
+  FakePlatform fake;
+  fake.input = "abc\r\n";
+  fake.FailCall(Call::ReadInput, 1, 161);
+  StartRun(fake);
+  LineText line;
+  ReadLine(fake, line, 80);
+  EXPECT_EQ(line.length, 0);
+  EXPECT_EQ(PendingError(), 161);
+  ReadLine(fake, line, 80);
+  EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);
+}
+
+// The first character of the line; an empty line, the end of the input.
+constexpr struct {
+  const char* input;
+  char answer;
+  const char* nextLine;
+} Answers[] = {
+    {"Y\r\nafter\r\n", 'Y', "after"},
+    {"yes\r\nafter\r\n", 'y', "after"},
+    {" Y\r\nafter", ' ', "after"},
+    {"N\nafter", 'N', "after"},
+    {"\r\nafter", '\r', "after"},
+    {"\nafter", '\r', "after"},
+    {"", '\x1A', ""},
+    {"\x1A" "Y\r\n", '\x1A', ""},
+};
+
+TEST(ReadAnswer, TakesTheFirstCharacterAndDropsTheLine) {
+  for (const auto& c : Answers) {
+    SCOPED_TRACE(c.input);
+    FakePlatform fake;
+    fake.input = c.input;
+    StartRun(fake);
+    EXPECT_EQ(ReadAnswer(fake), c.answer);
+    LineText line;
+    ReadLine(fake, line, 80);
+    EXPECT_EQ(line.View(), c.nextLine);
+  }
+}
+
+// Padding, widening, the minus sign.
+constexpr struct {
+  long value;
+  int width;
+  const char* text;
+} Numbers[] = {
+    {0, 3, "  0"},     {8, 3, "  8"},       {480, 3, "480"},
+    {1000, 3, "1000"}, {-5, 3, " -5"},      {-1234, 3, "-1234"},
+    {80, 2, "80"},     {120, 2, "120"},     {-32768, 3, "-32768"},
+};
+
+TEST(WriteNumber, RightAlignsAndWidens) {
+  for (const auto& c : Numbers) {
+    SCOPED_TRACE(c.value);
+    FakePlatform fake;
+    StartRun(fake);
+    WriteNumber(fake, c.value, c.width);
+    FlushOutput(fake);
+    EXPECT_EQ(fake.output, c.text);
+  }
+}
+
+TEST(StandardOutput, ShowsEveryStepAtOnceOnADevice) {
+  FakePlatform fake;
+  fake.outputIsDevice = true;
+  StartRun(fake);
+  WritePrompt(fake, "NAME? ");
+  EXPECT_EQ(fake.output, "NAME? ");
+  WriteNumber(fake, 8, 3);
+  WriteText(fake, "\r");
+  EndStep(fake);
+  EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{6, 4}));
+}
+
+TEST(StandardOutput, GoesInBlocksOf128IntoAFile) {
+  FakePlatform fake;
+  fake.outputIsDevice = false;
+  StartRun(fake);
+  for (int i = 1; i <= 30; ++i) {
+    WriteText(fake, "0123456789");
+    EndStep(fake);
+  }
+  EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{128, 128}));
+  FlushOutput(fake);
+  EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{128, 128, 44}));
+  EXPECT_EQ(fake.output.size(), 300u);
+}
+
+}  // namespace

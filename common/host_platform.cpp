@@ -1,0 +1,252 @@
+#include "common/host_platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int InvalidHandle = 6;
+constexpr int DiskFull = 101;
+constexpr int NotReady = 152;
+constexpr int OutOfPaper = 159;
+constexpr int WriteFault = 160;
+constexpr int ReadFault = 161;
+
+struct ErrorRow {
+  int hostError;
+  int dosError;
+};
+
+// Errors that every kind of call shares.
+constexpr std::array<ErrorRow, 12> CommonErrors{{
+    {ENOENT, FileNotFound},
+    {ENOTDIR, PathNotFound},
+    {ENAMETOOLONG, PathNotFound},
+    {ELOOP, PathNotFound},
+    {EMFILE, TooManyOpenFiles},
+    {ENFILE, TooManyOpenFiles},
+    {EACCES, AccessDenied},
+    {EPERM, AccessDenied},
+    {EROFS, AccessDenied},
+    {EISDIR, AccessDenied},
+    {ETXTBSY, AccessDenied},
+    {EBADF, InvalidHandle},
+}};
+
+constexpr std::array<ErrorRow, 4> FileWriteErrors{{
+    {ENOSPC, DiskFull},
+    {EDQUOT, DiskFull},
+    {EFBIG, DiskFull},
+    {EIO, WriteFault},
+}};
+
+constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
+    {ENOSPC, OutOfPaper},
+    {EAGAIN, NotReady},
+    {EBUSY, NotReady},
+    {ENODEV, NotReady},
+    {ENXIO, NotReady},
+    {ETIMEDOUT, NotReady},
+}};
+
+template <std::size_t N>
+int Find(const std::array<ErrorRow, N>& rows, int hostError) {
+  for (const auto& row : rows) {
+    if (row.hostError == hostError) return row.dosError;
+  }
+  return 0;
+}
+
+int Default(HostCall call) {
+  switch (call) {
+    case HostCall::Lookup:
+    case HostCall::Open:
+      return AccessDenied;
+    case HostCall::Read:
+      return ReadFault;
+    case HostCall::FileWrite:
+    case HostCall::DeviceWrite:
+      return WriteFault;
+    case HostCall::Close:
+      return WriteFault;
+  }
+  return AccessDenied;
+}
+
+extern "C" void EndAtOnce(int) { _exit(255); }
+
+void InstallSignals() {
+  struct sigaction action = {};
+  action.sa_handler = EndAtOnce;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+// Writes every byte, completing partial writes; the errno of the call that
+// failed, or 0. A write that takes nothing counts as ENOSPC.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size,
+             std::size_t& written) {
+  written = 0;
+  while (written < size) {
+    const ssize_t n = ::write(fd, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    written += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int DosErrorOf(HostCall call, int hostError) {
+  if (call == HostCall::FileWrite || call == HostCall::Close) {
+    if (const int dos = Find(FileWriteErrors, hostError)) return dos;
+  }
+  if (call == HostCall::DeviceWrite) {
+    if (const int dos = Find(DeviceWriteErrors, hostError)) return dos;
+  }
+  if (call == HostCall::Read && hostError == EIO) return ReadFault;
+  if (const int dos = Find(CommonErrors, hostError)) return dos;
+  return Default(call);
+}
+
+HostPlatform::HostPlatform(const char* printerPath) {
+  std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
+  InstallSignals();
+  struct stat info = {};
+  outputIsFile_ = ::fstat(1, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int HostPlatform::ReadInput(std::uint8_t* buffer, std::size_t size,
+                            std::size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorOf(HostCall::Read, errno);
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+}
+
+int HostPlatform::WriteOutput(const std::uint8_t* data, std::size_t size) {
+  std::size_t written = 0;
+  const int error = WriteAll(1, data, size, written);
+  if (error == 0) return 0;
+  return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,
+                    error);
+}
+
+bool HostPlatform::OutputIsDevice() {
+  struct stat info = {};
+  return ::fstat(1, &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+int HostPlatform::FindFirst(const char* name, std::uint64_t& size) {
+  size = 0;
+  struct stat info = {};
+  if (::stat(name, &info) != 0) return DosErrorOf(HostCall::Lookup, errno);
+  size = static_cast<std::uint64_t>(info.st_size);
+  return 0;
+}
+
+int HostPlatform::OpenFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return DosErrorOf(HostCall::Open, errno);
+  // A directory opens for reading here; the programs refuse it, as DOS does.
+  struct stat info = {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return AccessDenied;
+  }
+  handle = fd;
+  return 0;
+}
+
+int HostPlatform::CreateFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  const int fd =
+      ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return DosErrorOf(HostCall::Open, errno);
+  handle = fd;
+  return 0;
+}
+
+int HostPlatform::ReadFile(FileHandle handle, std::uint8_t* buffer,
+                           std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(handle, buffer + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorOf(HostCall::Read, errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int HostPlatform::WriteFile(FileHandle handle, const std::uint8_t* data,
+                            std::size_t size) {
+  std::size_t written = 0;
+  const int error = WriteAll(handle, data, size, written);
+  return error == 0 ? 0 : DosErrorOf(HostCall::FileWrite, error);
+}
+
+int HostPlatform::CloseFile(FileHandle handle) {
+  if (::close(handle) != 0 && errno != EINTR) {
+    return DosErrorOf(HostCall::Close, errno);
+  }
+  return 0;
+}
+
+int HostPlatform::GetDate(DosDate& date) {
+  const time_t now = ::time(nullptr);
+  struct tm local = {};
+  if (now == static_cast<time_t>(-1) || ::localtime_r(&now, &local) == nullptr) {
+    return Default(HostCall::Lookup);
+  }
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  return 0;
+}
+
+int HostPlatform::OpenPrinter() {
+  // Never created: a missing device is a missing device. A regular file
+  // there is a capture file and starts empty.
+  const int fd = ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return DosErrorOf(HostCall::Open, errno);
+  if (::isatty(fd)) {
+    struct termios mode = {};
+    if (::tcgetattr(fd, &mode) == 0) {
+      ::cfmakeraw(&mode);
+      (void)::tcsetattr(fd, TCSANOW, &mode);
+    }
+  }
+  printer_ = fd;
+  return 0;
+}
+
+int HostPlatform::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  std::size_t written = 0;
+  const int error = WriteAll(printer_, data, size, written);
+  return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
+}
+
+void HostPlatform::Exit(int code) { ::_exit(code & 0xFF); }

@@ -1,0 +1,39 @@
+// The DOS services on this host: POSIX calls, with host errors turned into
+// the DOS error numbers that the programs report.
+#pragma once
+
+#include "common/platform.h"
+
+class HostPlatform final : public Platform {
+ public:
+  // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
+  // SIGQUIT end the program at once with exit code 255; SIGPIPE is ignored,
+  // so that a write to a closed pipe fails like any other write.
+  explicit HostPlatform(const char* printerPath);
+
+  int ReadInput(std::uint8_t* buffer, std::size_t size,
+                std::size_t& got) override;
+  int WriteOutput(const std::uint8_t* data, std::size_t size) override;
+  bool OutputIsDevice() override;
+  int FindFirst(const char* name, std::uint64_t& size) override;
+  int OpenFile(const char* name, FileHandle& handle) override;
+  int CreateFile(const char* name, FileHandle& handle) override;
+  int ReadFile(FileHandle handle, std::uint8_t* buffer, std::size_t size,
+               std::size_t& got) override;
+  int WriteFile(FileHandle handle, const std::uint8_t* data,
+                std::size_t size) override;
+  int CloseFile(FileHandle handle) override;
+  int GetDate(DosDate& date) override;
+  int OpenPrinter() override;
+  int WritePrinter(const std::uint8_t* data, std::size_t size) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  char printerPath_[4096] = {};
+  int printer_ = -1;
+  bool outputIsFile_ = false;
+};
+
+// How a host errno becomes a DOS error number, by the kind of operation.
+enum class HostCall { Lookup, Open, Read, FileWrite, DeviceWrite, Close };
+int DosErrorOf(HostCall call, int hostError);

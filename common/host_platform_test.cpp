@@ -1,0 +1,134 @@
+#include "common/host_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One row per group of host errors, for each kind of call.
+constexpr struct {
+  HostCall call;
+  int hostError;
+  int dosError;
+} Mapping[] = {
+    {HostCall::Lookup, ENOENT, 2},       {HostCall::Open, ENOTDIR, 3},
+    {HostCall::Open, ENAMETOOLONG, 3},   {HostCall::Open, ELOOP, 3},
+    {HostCall::Open, EMFILE, 4},         {HostCall::Open, EACCES, 5},
+    {HostCall::Open, EROFS, 5},          {HostCall::Open, EISDIR, 5},
+    {HostCall::Open, EINVAL, 5},         {HostCall::Read, EIO, 161},
+    {HostCall::FileWrite, ENOSPC, 101},  {HostCall::FileWrite, EDQUOT, 101},
+    {HostCall::FileWrite, EFBIG, 101},   {HostCall::FileWrite, EIO, 160},
+    {HostCall::DeviceWrite, ENOSPC, 159}, {HostCall::DeviceWrite, EAGAIN, 152},
+    {HostCall::DeviceWrite, ENXIO, 152}, {HostCall::DeviceWrite, ETIMEDOUT, 152},
+    {HostCall::DeviceWrite, EIO, 160},   {HostCall::DeviceWrite, EPIPE, 160},
+    {HostCall::DeviceWrite, EINVAL, 160}, {HostCall::Read, EBADF, 6},
+};
+
+TEST(DosErrorOf, MapsHostErrorsByKindOfCall) {
+  for (const auto& c : Mapping) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.call) << " "
+                                    << c.hostError);
+    EXPECT_EQ(DosErrorOf(c.call, c.hostError), c.dosError);
+  }
+}
+
+class HostFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/host_platform_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string dir_;
+};
+
+TEST_F(HostFiles, LooksUpOpensAndCreatesAsDosWould) {
+  HostPlatform host(Path("printer").c_str());
+  std::ofstream(Path("table")) << "12345";
+  std::uint64_t size = 0;
+  EXPECT_EQ(host.FindFirst(Path("table").c_str(), size), 0);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(host.FindFirst(Path("missing").c_str(), size), 2);
+  EXPECT_EQ(host.FindFirst("", size), 2);
+  EXPECT_EQ(host.FindFirst(dir_.c_str(), size), 0);  // directories are found
+
+  FileHandle handle = -1;
+  EXPECT_EQ(host.OpenFile(Path("missing").c_str(), handle), 2);
+  EXPECT_EQ(host.OpenFile(dir_.c_str(), handle), 5);
+  EXPECT_EQ(host.OpenFile("", handle), 2);
+  EXPECT_EQ(host.CreateFile(dir_.c_str(), handle), 5);
+  EXPECT_EQ(host.CreateFile(Path("no/such/dir").c_str(), handle), 2);
+  EXPECT_EQ(host.CreateFile(Path("table/below").c_str(), handle), 3);
+  EXPECT_EQ(host.CreateFile("", handle), 2);
+
+  ASSERT_EQ(host.OpenFile(Path("table").c_str(), handle), 0);
+  std::uint8_t buffer[10];
+  std::size_t got = 0;
+  EXPECT_EQ(host.ReadFile(handle, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 5u);
+  EXPECT_EQ(host.CloseFile(handle), 0);
+
+  ASSERT_EQ(host.CreateFile(Path("table").c_str(), handle), 0);
+  EXPECT_EQ(fs::file_size(Path("table")), 0u);  // emptied
+  EXPECT_EQ(host.WriteFile(handle, buffer, 3), 0);
+  EXPECT_EQ(host.CloseFile(handle), 0);
+  EXPECT_EQ(fs::file_size(Path("table")), 3u);
+}
+
+TEST_F(HostFiles, AFullDiskIs101) {
+  HostPlatform host(Path("printer").c_str());
+  FileHandle handle = -1;
+  ASSERT_EQ(host.CreateFile("/dev/full", handle), 0);
+  const std::uint8_t bytes[4] = {};
+  EXPECT_EQ(host.WriteFile(handle, bytes, sizeof bytes), 101);
+  EXPECT_EQ(host.CloseFile(handle), 0);
+}
+
+TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
+  std::ofstream(Path("printer")) << "old contents";
+  HostPlatform host(Path("printer").c_str());
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_EQ(fs::file_size(Path("printer")), 0u);
+  const std::uint8_t bytes[] = {0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(fs::file_size(Path("printer")), 2u);
+}
+
+TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
+  HostPlatform host(Path("printer").c_str());
+  EXPECT_EQ(host.OpenPrinter(), 2);
+  EXPECT_FALSE(fs::exists(Path("printer")));
+  HostPlatform directory(dir_.c_str());
+  EXPECT_EQ(directory.OpenPrinter(), 5);
+}
+
+TEST_F(HostFiles, APrinterWithoutPaperIs159) {
+  HostPlatform host("/dev/full");
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  const std::uint8_t bytes[] = {0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 159);
+}
+
+TEST(HostDate, IsToday) {
+  HostPlatform host("/dev/null");
+  DosDate date;
+  ASSERT_EQ(host.GetDate(date), 0);
+  const time_t now = time(nullptr);
+  struct tm local = {};
+  localtime_r(&now, &local);
+  EXPECT_EQ(date.year, local.tm_year + 1900);
+  EXPECT_EQ(date.month, local.tm_mon + 1);
+  EXPECT_GE(date.day, 1);
+}
+
+}  // namespace
