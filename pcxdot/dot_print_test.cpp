@@ -1,0 +1,374 @@
+#include "pcxdot/dot_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/fake_platform.h"
+#include "common/runtime.h"
+#include "pcx/pcx_test_image.h"
+
+namespace {
+
+const std::string Prompt = "Which PCX file to print? ";
+const std::string Question = "\r\nPrinter Ready, Continue? Y/N ";
+const std::string PrinterSetUp = "\x1B@\x1B" "A\x08";
+const std::string PrinterReset = "\x1B@";
+
+BandBuffer BandOf(std::initializer_list<std::uint8_t> column1) {
+  BandBuffer band = {};
+  std::size_t r = 1;
+  for (const std::uint8_t value : column1) band[r++ - 1][0] = value;
+  return band;
+}
+
+// The transposition: the diagonal, the top row alone (top pin), the bottom
+// row's left half (bottom pin, left four columns), one pixel in the middle.
+const struct {
+  const char* what;
+  BandBuffer band;
+  std::vector<std::uint8_t> dots;
+} Transpositions[] = {
+    {"diagonal", BandOf({0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}),
+     Hex("80 40 20 10 08 04 02 01")},
+    {"top row", BandOf({0xFF, 0, 0, 0, 0, 0, 0, 0}),
+     Hex("80 80 80 80 80 80 80 80")},
+    {"bottom row, left half", BandOf({0, 0, 0, 0, 0, 0, 0, 0xF0}),
+     Hex("01 01 01 01 00 00 00 00")},
+    {"row 3, pixel 6", BandOf({0, 0, 0x04, 0, 0, 0, 0, 0}),
+     Hex("00 00 00 00 00 20 00 00")},
+    {"all set", BandOf({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+     Hex("FF FF FF FF FF FF FF FF")},
+};
+
+TEST(ColumnBytes, TransposesAnEightByEightBlock) {
+  for (const auto& c : Transpositions) {
+    SCOPED_TRACE(c.what);
+    const auto dots = ColumnBytes(c.band, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(dots.begin(), dots.end()), c.dots);
+  }
+}
+
+TEST(ColumnBytes, TakesTheColumnAskedFor) {
+  BandBuffer band = {};
+  band[0][79] = 0x01;  // row 1, byte column 80, rightmost pixel
+  band[1][0] = 0x80;   // row 2, byte column 1, leftmost pixel
+  const auto last = ColumnBytes(band, 80);
+  EXPECT_EQ(std::vector<std::uint8_t>(last.begin(), last.end()),
+            Hex("00 00 00 00 00 00 00 80"));
+  const auto first = ColumnBytes(band, 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(first.begin(), first.end()),
+            Hex("40 00 00 00 00 00 00 00"));
+}
+
+// n = 8 x BytesPerLine, low byte first.
+TEST(BandCommand, CountsTheDataBytes) {
+  const struct {
+    std::uint16_t bytesPerLine;
+    std::vector<std::uint8_t> command;
+  } cases[] = {
+      {0, Hex("1B 2A 04 00 00")},
+      {8, Hex("1B 2A 04 40 00")},
+      {24, Hex("1B 2A 04 C0 00")},
+      {32, Hex("1B 2A 04 00 01")},
+      {80, Hex("1B 2A 04 80 02")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytesPerLine);
+    const auto command = BandCommand(c.bytesPerLine);
+    EXPECT_EQ(std::vector<std::uint8_t>(command.begin(), command.end()),
+              c.command);
+  }
+}
+
+// The dialogue confirmed, then one band prepared; ends with exit code 42.
+void DialogueThenOneBand(Platform& dos) {
+  StartRun(dos);
+  AskPcxFile(dos, {0x1301, 80, "BAD LINE LENGTH"});
+  PrepareBand(dos);
+  EndProgram(dos, {0x7E57, 0x0001}, 42);
+}
+
+// Pieces of 16 byte columns: 24 fills one and a half, 80 all five, 0 none.
+TEST(BuildBandData, FillsPiecesOfSixteenByteColumns) {
+  const struct {
+    std::uint16_t bytesPerLine;
+    std::size_t lengths[5];
+  } cases[] = {
+      {0, {0, 0, 0, 0, 0}},
+      {8, {64, 0, 0, 0, 0}},
+      {24, {128, 64, 0, 0, 0}},
+      {72, {128, 128, 128, 128, 64}},
+      {80, {128, 128, 128, 128, 128}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytesPerLine);
+    // Row 1 of byte column 17 (the first of piece 2) has its leftmost pixel
+    // set; row 8 of byte column 1 its rightmost.
+    std::string rows;
+    for (std::size_t r = 1; r <= 8; ++r) {
+      for (std::size_t col = 1; col <= c.bytesPerLine; ++col) {
+        std::uint8_t value = 0;
+        if (r == 1 && col == 17) value = 0x80;
+        if (r == 8 && col == 1) value = 0x01;
+        rows += '\xC1';
+        rows += static_cast<char>(~value);
+      }
+    }
+    FakePlatform fake;
+    fake.PutFile("p.pcx", HeaderBytes({0, 639, 7, 1, 1, c.bytesPerLine}) + rows);
+    fake.input = "p.pcx\nY\n";
+    ASSERT_EQ(RunOnFake(fake, DialogueThenOneBand), 42);
+    for (std::size_t p = 1; p <= 5; ++p) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(BandDataPiece(p).size(), c.lengths[p - 1]);
+    }
+    if (c.bytesPerLine >= 8) {
+      EXPECT_EQ(BandDataPiece(1)[7], 0x01);
+    }
+    if (c.bytesPerLine >= 24) {
+      EXPECT_EQ(BandDataPiece(2)[0], 0x80);
+    }
+  }
+}
+
+std::string Dialogue(const std::string& report) {
+  return Prompt + report + Question;
+}
+
+std::string Counts(int bands) {
+  std::string text;
+  for (int band = 1; band <= bands; ++band) {
+    char count[16];
+    std::snprintf(count, sizeof count, "%3d\r", band * 8);
+    text += count;
+  }
+  return text;
+}
+
+std::string BandLine(const std::string& command, const std::string& data) {
+  return command + data + "\r\n";
+}
+
+struct PrintRun {
+  int exitCode;
+  FakePlatform fake;
+};
+
+PrintRun Print(const std::string& image, const std::string& answer = "Y\r\n") {
+  PrintRun run{0, {}};
+  run.fake.PutFile("image.pcx", image);
+  run.fake.input = "image.pcx\r\n" + answer;
+  run.exitCode = RunOnFake(run.fake, RunDotPrint);
+  return run;
+}
+
+std::string PrinterText(const FakePlatform& fake) {
+  return {fake.printer.begin(), fake.printer.end()};
+}
+
+// Whole prints: bands, counts and the exact printer stream.
+TEST(RunDotPrint, PrintsTheDiagonalBand) {
+  // Column 1 holds the diagonal from top left to bottom right, the other
+  // seven byte columns are white.
+  const auto run = Print(PcxFile(
+      {0, 63, 7, 1, 1, 8},
+      "C1 7F C7 FF  C1 BF C7 FF  C1 DF C7 FF  C1 EF C7 FF"
+      "C1 F7 C7 FF  C1 FB C7 FF  C1 FD C7 FF  C1 FE C7 FF"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH =   8\r\n 8 bytes/line\r\n") +
+                "  8\rSUCCESSFULL\r\n");
+  EXPECT_EQ(PrinterText(run.fake),
+            PrinterSetUp +
+                BandLine("\x1B*\x04\x40" + std::string(1, '\0'),
+                     AsText(Hex("80 40 20 10 08 04 02 01")) +
+                         std::string(56, '\0')) +
+                PrinterReset);
+  EXPECT_EQ(run.fake.OpenHandles(), 0u);
+}
+
+// Lengths: none, fewer than 8 rows, a partial last band, counts that widen.
+TEST(RunDotPrint, PrintsWholeBandsOnly) {
+  const struct {
+    std::uint16_t Ymax;
+    int bands;
+    const char* length;
+  } cases[] = {
+      {65535, 0, "  0"}, {40000, 0, "-25535"}, {6, 0, "  7"},
+      {20, 2, " 21"},    {479, 60, "480"},     {1007, 126, "1008"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ymax);
+    // All white: every file bit 1, so every printer data byte is 00h.
+    const auto run = Print(HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
+                           std::string(8 * 1008, '\xFF'));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fake.output,
+              Dialogue(std::string("WIDTH =  64  LENGTH = ") + c.length +
+                       "\r\n 8 bytes/line\r\n") +
+                  Counts(c.bands) + "SUCCESSFULL\r\n");
+    std::string bands;
+    for (int band = 1; band <= c.bands; ++band) {
+      bands += BandLine("\x1B*\x04\x40" + std::string(1, '\0'),
+                    std::string(64, '\0'));
+    }
+    EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + bands + PrinterReset);
+  }
+}
+
+TEST(RunDotPrint, SendsEachBandInOneWrite) {
+  // 80 bytes per line, three bands of black: 647 bytes per band.
+  const auto run =
+      Print(HeaderBytes({0, 639, 23, 1, 1, 80}) + std::string(3 * 640, '\0'));
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string band =
+      BandLine("\x1B*\x04\x80\x02", std::string(640, '\xFF'));
+  ASSERT_EQ(band.size(), 647u);
+  EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + band + band + band + PrinterReset);
+  EXPECT_EQ(run.fake.printerWrites,
+            (std::vector<std::size_t>{5, 647, 647, 647, 2}));
+}
+
+TEST(RunDotPrint, EmptyRowsSendOnlyTheCommandAndLineEnd) {
+  const auto run = Print(HeaderBytes({0, 0, 15, 1, 1, 0}) + "\x12\x34");
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string band = BandLine("\x1B*\x04" + std::string(2, '\0'), "");
+  EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + band + band + PrinterReset);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =   1  LENGTH =  16\r\n 0 bytes/line\r\n") +
+                "  8\r 16\rSUCCESSFULL\r\n");
+}
+
+TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
+  // Four bands; the data stops inside row 2 of band 1.
+  const auto run = Print(PcxFile({0, 63, 31, 1, 1, 8}, "C8 00 C3 00"));
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
+  // Band 1: column 1 to 3 have rows 1 and 2 set (C0h), 4 to 8 row 1 (80h).
+  const std::string first = AsText(Hex(
+      "C0 C0 C0 C0 C0 C0 C0 C0  C0 C0 C0 C0 C0 C0 C0 C0"
+      "C0 C0 C0 C0 C0 C0 C0 C0  80 80 80 80 80 80 80 80"
+      "80 80 80 80 80 80 80 80  80 80 80 80 80 80 80 80"
+      "80 80 80 80 80 80 80 80  80 80 80 80 80 80 80 80"));
+  const std::string blank = BandLine(command, std::string(64, '\0'));
+  EXPECT_EQ(PrinterText(run.fake),
+            PrinterSetUp + BandLine(command, first) + blank + blank + blank + PrinterReset);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH =  32\r\n 8 bytes/line\r\n") +
+                Counts(4) + "SUCCESSFULL\r\n");
+}
+
+TEST(RunDotPrint, WritesTheSameBytesToAFile) {
+  auto run = PrintRun{0, {}};
+  run.fake.outputIsDevice = false;
+  run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 479, 1, 1, 8}));
+  run.fake.input = "image.pcx\r\nY\r\n";
+  EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), 0);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
+                Counts(60) + "SUCCESSFULL\r\n");
+  for (const std::size_t size : run.fake.outputWrites) EXPECT_LE(size, 128u);
+}
+
+// Endings before anything is printed send nothing at all.
+TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
+  const struct {
+    const char* what;
+    TestHeader header;
+    const char* answer;
+    int exitCode;
+    const char* tail;
+  } cases[] = {
+      {"declined", {}, "N\r\n", 0, ""},
+      {"end of input", {}, "", 0, ""},
+      {"too wide", {0, 639, 479, 1, 1, 88}, "Y\r\n", 1, "WIDTH TOO LARGE!\r\n"},
+      {"bad length", {0, 639, 479, 1, 1, 12}, "Y\r\n", 1,
+       "BAD LINE LENGTH\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = Print(HeaderBytes(c.header), c.answer);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.fake.printer.empty());
+    EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
+    EXPECT_EQ(run.fake.output.substr(run.fake.output.size() -
+                                     std::string(c.tail).size()),
+              c.tail);
+  }
+}
+
+TEST(RunDotPrint, NoPrinterStopsBeforeThePrompt) {
+  for (const int error : {2, 5}) {
+    SCOPED_TRACE(error);
+    PrintRun run{0, {}};
+    run.fake.printerOpenError = error;
+    run.fake.PutFile("image.pcx", HeaderBytes({}));
+    run.fake.input = "image.pcx\r\nY\r\n";
+    EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), error);
+    EXPECT_EQ(run.fake.output, "Runtime error 00" + std::to_string(error) +
+                                   " at 1301:0001.\r\n");
+    EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
+    EXPECT_EQ(run.fake.CallCount(Call::OpenFile), 0);
+  }
+}
+
+// A printer that fails: at the set-up, in the second band, part-way
+// through a band when the paper runs out, at the end sequence.
+TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
+  const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
+  const std::string band = BandLine(command, std::string(64, '\0'));
+  const struct {
+    const char* what;
+    int failedWrite;  // 0: runs out of paper instead
+    int error;
+    std::size_t paper;
+    std::string sent;
+    std::string tail;
+  } cases[] = {
+      {"set-up not ready", 1, 152, 0, "",
+       "Runtime error 152 at 1302:0001.\r\n"},
+      {"second band write fault", 3, 160, 0, PrinterSetUp + band,
+       "  8\rRuntime error 160 at 1302:0002.\r\n"},
+      {"paper out in band 2", 0, 159, 5 + 71 + 30,
+       PrinterSetUp + band + band.substr(0, 30),
+       "  8\rRuntime error 159 at 1302:0002.\r\n"},
+      {"end sequence", 5, 160, 0, PrinterSetUp + band + band + band,
+       "  8\r 16\r 24\rRuntime error 160 at 1302:0004.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintRun run{0, {}};
+    if (c.failedWrite > 0) run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
+    if (c.failedWrite == 0) run.fake.paper = c.paper;
+    run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 23, 1, 1, 8}) +
+                                      std::string(3 * 64, '\xFF'));
+    run.fake.input = "image.pcx\r\nY\r\n";
+    EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), c.error);
+    EXPECT_EQ(PrinterText(run.fake), c.sent);
+    EXPECT_EQ(run.fake.output,
+              Dialogue("WIDTH =  64  LENGTH =  24\r\n 8 bytes/line\r\n") +
+                  c.tail);
+    // The image is left open for the platform to close.
+    EXPECT_EQ(run.fake.OpenHandles(), 1u);
+  }
+}
+
+TEST(RunDotPrint, RunsAgainFromAFreshState) {
+  // A wide print, then a narrow one in the same process.
+  const auto wide =
+      Print(HeaderBytes({0, 639, 7, 1, 1, 80}) + std::string(640, '\0'));
+  ASSERT_EQ(wide.exitCode, 0);
+  const auto narrow = Print(HeaderBytes({0, 63, 7, 1, 1, 8}));
+  EXPECT_EQ(narrow.exitCode, 0);
+  EXPECT_EQ(PrinterText(narrow.fake),
+            PrinterSetUp +
+                BandLine("\x1B*\x04\x40" + std::string(1, '\0'),
+                     std::string(64, '\0')) +
+                PrinterReset);
+}
+
+}  // namespace

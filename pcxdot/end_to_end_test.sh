@@ -1,0 +1,120 @@
+#!/bin/bash
+# Runs a build of pcxdot whose LPT1 is the path $2, in the scratch
+# directory $3: the path is made a capture file, a link to /dev/full, or is
+# removed, and the console, the printer bytes and the exit code of each run
+# are compared byte for byte.
+set -u
+program=$1
+lpt1=$2
+work=$3
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+failures=0
+
+# One byte, and two little-endian bytes of a 16-bit number.
+byte() { printf "$(printf '\\x%02x' "$1")"; }
+word() { byte $(($1 & 255)); byte $(($1 >> 8)); }
+
+# A 128-byte header: Xmax Ymax NPlanes BytesPerLine.
+header() {
+  printf '\x0a\x05\x01\x01'
+  word 0; word 0; word "$1"; word "$2"
+  head -c 53 /dev/zero
+  byte "$3"
+  word "$4"
+  head -c 60 /dev/zero
+}
+
+zeros() { head -c "$1" /dev/zero; }
+ones() { head -c "$1" /dev/zero | tr '\0' '\377'; }
+
+# check NAME EXPECTED-EXIT: compares out.txt with want.txt, and the
+# capture file with want.prn when it exists.
+check() {
+  local name=$1 want=$2 got=$3
+  if [ "$got" != "$want" ]; then
+    echo "FAIL $name: exit code $got, expected $want"; failures=$((failures + 1))
+  fi
+  if ! cmp -s out.txt want.txt; then
+    echo "FAIL $name: console differs"; od -c out.txt | head -20
+    failures=$((failures + 1))
+  fi
+  if [ -f want.prn ] && ! cmp -s "$lpt1" want.prn; then
+    echo "FAIL $name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
+    failures=$((failures + 1))
+  fi
+  rm -f want.prn
+}
+
+dialogue() {
+  printf 'Which PCX file to print? %s\r\n%s bytes/line\r\n' "$1" "$2"
+}
+question() { printf '\r\nPrinter Ready, Continue? Y/N '; }
+
+# A two-band image, 8 bytes per line: band 1 has the diagonal in byte
+# column 1, band 2 is black.
+{
+  header 63 15 1 8
+  printf '\xc1\x7f\xc7\xff\xc1\xbf\xc7\xff\xc1\xdf\xc7\xff\xc1\xef\xc7\xff'
+  printf '\xc1\xf7\xc7\xff\xc1\xfb\xc7\xff\xc1\xfd\xc7\xff\xc1\xfe\xc7\xff'
+  for row in 1 2 3 4 5 6 7 8; do printf '\xc8\x00'; done
+} > bands.pcx
+
+# A capture file that already holds bytes starts empty.
+echo "old contents" > "$lpt1"
+printf 'bands.pcx\nY\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question
+  printf '  8\r 16\rSUCCESSFULL\r\n'; } > want.txt
+{ printf '\x1b@\x1bA\x08'
+  printf '\x1b*\x04\x40\x00\x80\x40\x20\x10\x08\x04\x02\x01'; zeros 56
+  printf '\r\n\x1b*\x04\x40\x00'; ones 64
+  printf '\r\n\x1b@'; } > want.prn
+check "two bands" 0 $code
+
+# The widest image: 647 bytes per band, DOS line ends in the input.
+{ header 639 7 1 80; zeros 640; } > wide.pcx
+printf 'wide.pcx\r\nyes\r\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH = 640  LENGTH =   8' '80'; question
+  printf '  8\rSUCCESSFULL\r\n'; } > want.txt
+{ printf '\x1b@\x1bA\x08\x1b*\x04\x80\x02'; ones 640; printf '\r\n\x1b@'; } \
+  > want.prn
+check "647-byte band" 0 $code
+
+# Refused and declined images send nothing.
+{ header 703 479 1 88; } > toowide.pcx
+printf 'toowide.pcx\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH = 704  LENGTH = 480' '88'; printf 'WIDTH TOO LARGE!\r\n'; } \
+  > want.txt
+: > want.prn
+check "too wide" 1 $code
+
+printf 'bands.pcx\nN\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question; } > want.txt
+: > want.prn
+check "declined" 0 $code
+
+printf 'missing.pcx\n' | "$program" > out.txt; code=$?
+printf 'Which PCX file to print? CANNOT READ FILE missing.pcx\r\n' > want.txt
+check "missing image" 1 $code
+
+head -c 100 bands.pcx > short.pcx
+printf 'short.pcx\nY\n' | "$program" > out.txt; code=$?
+printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
+check "short header" 100 $code
+
+# A printer that is out of paper at its first write.
+rm -f "$lpt1" && ln -s /dev/full "$lpt1"
+printf 'bands.pcx\ny\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question
+  printf 'Runtime error 159 at 1302:0001.\r\n'; } > want.txt
+check "printer out of paper" 159 $code
+
+# No printer: the run-time error of the open, before the prompt, and no
+# file appears at the device's path.
+rm -f "$lpt1"
+printf 'bands.pcx\nY\n' | "$program" > out.txt; code=$?
+printf 'Runtime error 002 at 1301:0001.\r\n' > want.txt
+check "no printer" 2 $code
+if [ -e "$lpt1" ]; then echo "FAIL no printer: $lpt1 was created"; failures=$((failures + 1)); fi
+
+[ $failures -eq 0 ] && echo "all end-to-end runs passed"
+exit $((failures > 0))
