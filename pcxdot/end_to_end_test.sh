@@ -7,48 +7,10 @@ set -u
 program=$1
 lpt1=$2
 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
-
-# One byte, and two little-endian bytes of a 16-bit number.
-byte() { printf "$(printf '\\x%02x' "$1")"; }
-word() { byte $(($1 & 255)); byte $(($1 >> 8)); }
-
-# A 128-byte header: Xmax Ymax NPlanes BytesPerLine.
-header() {
-  printf '\x0a\x05\x01\x01'
-  word 0; word 0; word "$1"; word "$2"
-  head -c 53 /dev/zero
-  byte "$3"
-  word "$4"
-  head -c 60 /dev/zero
-}
-
-zeros() { head -c "$1" /dev/zero; }
-ones() { head -c "$1" /dev/zero | tr '\0' '\377'; }
-
-# check NAME EXPECTED-EXIT: compares out.txt with want.txt, and the
-# capture file with want.prn when it exists.
-check() {
-  local name=$1 want=$2 got=$3
-  if [ "$got" != "$want" ]; then
-    echo "FAIL $name: exit code $got, expected $want"; failures=$((failures + 1))
-  fi
-  if ! cmp -s out.txt want.txt; then
-    echo "FAIL $name: console differs"; od -c out.txt | head -20
-    failures=$((failures + 1))
-  fi
-  if [ -f want.prn ] && ! cmp -s "$lpt1" want.prn; then
-    echo "FAIL $name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
-    failures=$((failures + 1))
-  fi
-  rm -f want.prn
-}
-
-dialogue() {
-  printf 'Which PCX file to print? %s\r\n%s bytes/line\r\n' "$1" "$2"
-}
-question() { printf '\r\nPrinter Ready, Continue? Y/N '; }
+source "$here/../pcx/end_to_end_lib.sh"
 
 # A two-band image, 8 bytes per line: band 1 has the diagonal in byte
 # column 1, band 2 is black.

@@ -1,0 +1,44 @@
+# Helpers for the end-to-end tests of the printing programs, sourced by
+# their scripts: PCX images built with printf, and a comparison of one run's
+# console, printer bytes and exit code. The script sets `lpt1` (the path the
+# program under test takes for LPT1) and `failures` before using them.
+
+# One byte, and two little-endian bytes of a 16-bit number.
+byte() { printf "$(printf '\\x%02x' "$1")"; }
+word() { byte $(($1 & 255)); byte $(($1 >> 8)); }
+
+# A 128-byte header: Xmax Ymax NPlanes BytesPerLine.
+header() {
+  printf '\x0a\x05\x01\x01'
+  word 0; word 0; word "$1"; word "$2"
+  head -c 53 /dev/zero
+  byte "$3"
+  word "$4"
+  head -c 60 /dev/zero
+}
+
+zeros() { head -c "$1" /dev/zero; }
+ones() { head -c "$1" /dev/zero | tr '\0' '\377'; }
+
+dialogue() {
+  printf 'Which PCX file to print? %s\r\n%s bytes/line\r\n' "$1" "$2"
+}
+question() { printf '\r\nPrinter Ready, Continue? Y/N '; }
+
+# check NAME EXPECTED-EXIT GOT-EXIT: compares out.txt with want.txt, and
+# the printer's bytes with want.prn when it exists (then removed).
+check() {
+  local name=$1 want=$2 got=$3
+  if [ "$got" != "$want" ]; then
+    echo "FAIL $name: exit code $got, expected $want"; failures=$((failures + 1))
+  fi
+  if ! cmp -s out.txt want.txt; then
+    echo "FAIL $name: console differs"; od -c out.txt | head -20
+    failures=$((failures + 1))
+  fi
+  if [ -f want.prn ] && ! cmp -s "$lpt1" want.prn; then
+    echo "FAIL $name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
+    failures=$((failures + 1))
+  fi
+  rm -f want.prn
+}
