@@ -1,0 +1,271 @@
+#include "pcxlaser/laser_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/fake_platform.h"
+#include "pcx/pcx_test_image.h"
+
+namespace {
+
+const std::string Prompt = "Which PCX file to print? ";
+const std::string Question = "\r\nPrinter Ready, Continue? Y/N ";
+const std::string RasterStart = "\x1B*t150R\x1B*rA";
+const std::string RasterEnd = "\x1B*rB\x0C";
+
+// Decimal without leading zeros: one, two and three digits, and 0.
+TEST(RowCommand, WritesTheByteCountInDecimal) {
+  const struct {
+    std::uint16_t bytesPerLine;
+    std::vector<std::uint8_t> command;
+  } cases[] = {
+      {0, Hex("1B 2A 62 30 57")},
+      {8, Hex("1B 2A 62 38 57")},
+      {16, Hex("1B 2A 62 31 36 57")},
+      {80, Hex("1B 2A 62 38 30 57")},
+      {104, Hex("1B 2A 62 31 30 34 57")},
+      {120, Hex("1B 2A 62 31 32 30 57")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytesPerLine);
+    const RowCommandBytes command = RowCommand(c.bytesPerLine);
+    EXPECT_EQ(std::vector<std::uint8_t>(
+                  command.bytes.begin(),
+                  command.bytes.begin() +
+                      static_cast<std::ptrdiff_t>(command.length)),
+              c.command);
+  }
+}
+
+std::string Dialogue(const std::string& report) {
+  return Prompt + report + Question;
+}
+
+std::string Counts(int rows) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) {
+    char count[16];
+    std::snprintf(count, sizeof count, "%3d\r", row);
+    text += count;
+  }
+  return text;
+}
+
+struct PrintRun {
+  int exitCode;
+  FakePlatform fake;
+};
+
+PrintRun Print(const std::string& image, const std::string& answer = "Y\r\n") {
+  PrintRun run{0, {}};
+  run.fake.PutFile("image.pcx", image);
+  run.fake.input = "image.pcx\r\n" + answer;
+  run.exitCode = RunOnFake(run.fake, RunLaserPrint);
+  return run;
+}
+
+std::string PrinterText(const FakePlatform& fake) {
+  return {fake.printer.begin(), fake.printer.end()};
+}
+
+TEST(RunLaserPrint, PrintsTwoRowsOfEightyBytes) {
+  // Row 1: runs of 63 and 17 black bytes; row 2: the literals 00h to 4Fh.
+  std::string data = AsText(Hex("FF 00 D1 00"));
+  std::string row2;
+  for (int i = 0; i < 80; ++i) {
+    data += static_cast<char>(i);
+    row2 += static_cast<char>(255 - i);
+  }
+  const auto run = Print(HeaderBytes({0, 639, 1, 1, 1, 80}) + data);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::string command = "\x1B*b80W";
+  const std::string expected = RasterStart + command + std::string(80, '\xFF') +
+                               command + row2 + RasterEnd;
+  EXPECT_EQ(expected.size(), 188u);
+  EXPECT_EQ(PrinterText(run.fake), expected);
+  EXPECT_EQ(run.fake.printerWrites, (std::vector<std::size_t>{11, 86, 86, 5}));
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH = 640  LENGTH =   2\r\n80 bytes/line\r\n") +
+                "  1\r  2\rSUCCESSFULL\r\n");
+  EXPECT_EQ(run.fake.OpenHandles(), 0u);
+}
+
+// Lengths below 1 send no row; one row; counts that widen past 999.
+TEST(RunLaserPrint, PrintsEveryRow) {
+  const struct {
+    std::uint16_t Ymax;
+    int rows;
+    const char* length;
+  } cases[] = {
+      {65535, 0, "  0"}, {32767, 0, "-32768"}, {65534, 0, " -1"},
+      {0, 1, "  1"},     {1000, 1001, "1001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ymax);
+    // All white: every file bit 1, so every printer data byte is 00h.
+    const auto run = Print(HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
+                           std::string(8 * 1001, '\xFF'));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.fake.output,
+              Dialogue(std::string("WIDTH =  64  LENGTH = ") + c.length +
+                       "\r\n 8 bytes/line\r\n") +
+                  Counts(c.rows) + "SUCCESSFULL\r\n");
+    std::string rows;
+    for (int row = 1; row <= c.rows; ++row) {
+      rows += "\x1B*b8W" + std::string(8, '\0');
+    }
+    EXPECT_EQ(PrinterText(run.fake), RasterStart + rows + RasterEnd);
+  }
+}
+
+TEST(RunLaserPrint, DropsTheRunPastTheRowsEnd) {
+  const auto run =
+      Print(PcxFile({0, 63, 1, 1, 1, 8}, "01 02 03 C8 0F  C8 7F"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(PrinterText(run.fake),
+            RasterStart + "\x1B*b8W" + AsText(Hex("FE FD FC F0 F0 F0 F0 F0")) +
+                "\x1B*b8W" + std::string(8, '\x80') + RasterEnd);
+}
+
+TEST(RunLaserPrint, EmptyRowsReadNothing) {
+  const auto run = Print(HeaderBytes({0, 0, 2, 1, 1, 0}) + "\x12\x34");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(PrinterText(run.fake),
+            RasterStart + "\x1B*b0W\x1B*b0W\x1B*b0W" + RasterEnd);
+  EXPECT_EQ(run.fake.CallCount(Call::ReadFile), 1);  // the header alone
+}
+
+TEST(RunLaserPrint, TakesRowsOf120Bytes) {
+  const auto run = Print(PcxFile({0, 959, 0, 1, 1, 120}, "FF 0F FF 0F C2 0F"));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(PrinterText(run.fake), RasterStart + "\x1B*b120W" +
+                                       std::string(120, '\xF0') + RasterEnd);
+}
+
+TEST(RunLaserPrint, PrintsTheRowsAfterTheFileEndsBlank) {
+  // 480 rows; the data ends after three bytes of row 10.
+  std::string data;
+  for (int row = 1; row <= 9; ++row) data += AsText(Hex("C8 00"));
+  data += AsText(Hex("3F 3F 3F"));
+  const auto run = Print(HeaderBytes({0, 63, 479, 1, 1, 8}) + data);
+  EXPECT_EQ(run.exitCode, 0);
+  std::string rows;
+  for (int row = 1; row <= 9; ++row) {
+    rows += "\x1B*b8W" + std::string(8, '\xFF');
+  }
+  rows += "\x1B*b8W" + AsText(Hex("C0 C0 C0 00 00 00 00 00"));
+  for (int row = 11; row <= 480; ++row) {
+    rows += "\x1B*b8W" + std::string(8, '\0');
+  }
+  EXPECT_EQ(PrinterText(run.fake), RasterStart + rows + RasterEnd);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
+                Counts(480) + "SUCCESSFULL\r\n");
+}
+
+// Endings before anything is printed send nothing at all.
+TEST(RunLaserPrint, SendsNothingUnlessConfirmed) {
+  const struct {
+    const char* what;
+    TestHeader header;
+    const char* answer;
+    int exitCode;
+    const char* shown;
+  } cases[] = {
+      {"declined", {}, "N\r\n", 0,
+       "WIDTH = 640  LENGTH = 480\r\n80 bytes/line\r\n"
+       "\r\nPrinter Ready, Continue? Y/N "},
+      {"too wide", {0, 1023, 479, 1, 1, 128}, "Y\r\n", 1,
+       "WIDTH = 1024  LENGTH = 480\r\n128 bytes/line\r\nWIDTH TOO LARGE!\r\n"},
+      {"bad format", {0, 799, 479, 1, 1, 100}, "Y\r\n", 1,
+       "WIDTH = 800  LENGTH = 480\r\n100 bytes/line\r\nBAD PCX FORMAT\r\n"},
+      {"four planes", {0, 639, 479, 1, 4, 80}, "Y\r\n", 1,
+       "WIDTH = 640  LENGTH = 480\r\n80 bytes/line\r\n"
+       "NOT A MONOCHROME PCX FILE\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = Print(HeaderBytes(c.header), c.answer);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.fake.output, Prompt + c.shown);
+    EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
+  }
+}
+
+TEST(RunLaserPrint, NoPrinterStopsBeforeThePrompt) {
+  PrintRun run{0, {}};
+  run.fake.printerOpenError = 2;
+  run.fake.PutFile("image.pcx", HeaderBytes({}));
+  run.fake.input = "image.pcx\r\nY\r\n";
+  EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), 2);
+  EXPECT_EQ(run.fake.output, "Runtime error 002 at 1401:0001.\r\n");
+  EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
+}
+
+// A printer that fails: at the start sequence, at row 2, part-way through
+// row 2 when the paper runs out, at the end sequence.
+TEST(RunLaserPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
+  const std::string row = "\x1B*b8W" + std::string(8, '\0');
+  const struct {
+    const char* what;
+    int failedWrite;  // 0: runs out of paper instead
+    int error;
+    std::size_t paper;
+    std::string sent;
+    std::string tail;
+  } cases[] = {
+      {"start not ready", 1, 152, 0, "",
+       "Runtime error 152 at 1402:0001.\r\n"},
+      {"row 2 write fault", 3, 160, 0, RasterStart + row,
+       "  1\rRuntime error 160 at 1402:0003.\r\n"},
+      {"paper out in row 2", 0, 159, 11 + 13 + 4,
+       RasterStart + row + row.substr(0, 4),
+       "  1\rRuntime error 159 at 1402:0003.\r\n"},
+      {"end sequence", 5, 160, 0, RasterStart + row + row + row,
+       "  1\r  2\r  3\rRuntime error 160 at 1402:0005.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintRun run{0, {}};
+    if (c.failedWrite > 0) {
+      run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
+    }
+    if (c.failedWrite == 0) run.fake.paper = c.paper;
+    run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 2, 1, 1, 8}) +
+                                      std::string(3 * 8, '\xFF'));
+    run.fake.input = "image.pcx\r\nY\r\n";
+    EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), c.error);
+    EXPECT_EQ(PrinterText(run.fake), c.sent);
+    EXPECT_EQ(run.fake.output,
+              Dialogue("WIDTH =  64  LENGTH =   3\r\n 8 bytes/line\r\n") +
+                  c.tail);
+    EXPECT_EQ(run.fake.OpenHandles(), 1u);
+  }
+}
+
+TEST(RunLaserPrint, AFailedImageReadIsARunTimeError) {
+  PrintRun run{0, {}};
+  run.fake.FailCall(Call::ReadFile, 2, 161);
+  run.fake.PutFile("image.pcx", PcxFile({0, 63, 2, 1, 1, 8}, "C8 00"));
+  run.fake.input = "image.pcx\r\nY\r\n";
+  EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), 161);
+  EXPECT_EQ(PrinterText(run.fake), RasterStart);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH =   3\r\n 8 bytes/line\r\n") +
+                "Runtime error 161 at 1402:0002.\r\n");
+}
+
+TEST(RunLaserPrint, RunsAgainFromAFreshState) {
+  // A wide print, then a narrow one in the same process.
+  const auto wide = Print(PcxFile({0, 959, 0, 1, 1, 120}, "FF 00 FF 00 C2 00"));
+  ASSERT_EQ(wide.exitCode, 0);
+  const auto narrow = Print(HeaderBytes({0, 63, 0, 1, 1, 8}));
+  EXPECT_EQ(narrow.exitCode, 0);
+  EXPECT_EQ(PrinterText(narrow.fake),
+            RasterStart + "\x1B*b8W" + std::string(8, '\0') + RasterEnd);
+}
+
+}  // namespace
