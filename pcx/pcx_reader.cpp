@@ -29,9 +29,9 @@ constexpr std::uint16_t AnswerRead = 0x0009;
 constexpr std::uint16_t Declined = 0x000A;
 constexpr std::uint16_t BandDecoded = 0x000B;
 
-constexpr std::size_t NameCapacity = 79;    // characters
-constexpr std::size_t ImageBlock = 4096;    // bytes per read of the file
-constexpr std::uint8_t RunCode = 0xC0;      // code bytes above it start runs
+constexpr std::size_t NameCapacity = 79;  // characters
+constexpr std::size_t ImageBlock = 4096;  // bytes per read of the file
+constexpr std::uint8_t RunCode = 0xC0;    // code bytes above it start runs
 
 // The reader's state for one run: zero in a new process.
 struct ReaderState {
@@ -52,8 +52,10 @@ struct ReaderState {
 };
 ReaderState reader;
 
+// The place of a reader step, under the running program's reader module.
 Place At(std::uint16_t step) { return {reader.module, step}; }
 
+// A little-endian 16-bit header field.
 std::uint16_t Word16(const std::array<std::uint8_t, 2>& bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
@@ -82,6 +84,8 @@ std::uint8_t NextImageByte() {
   return reader.block[reader.blockPosition++];
 }
 
+// Writes the refusal as one line and ends the program with exit code 1;
+// the image stays open for the platform to close.
 [[noreturn]] void Refuse(Platform& dos, std::string_view message) {
   WriteLine(dos, message);
   EndProgram(dos, At(Refused), 1);
@@ -98,6 +102,7 @@ HeaderVerdict CheckHeader(const PcxDialogue& dialogue) {
   return HeaderVerdict::Accepted;
 }
 
+// The prompt, then the name: its first 79 characters, the rest dropped.
 void AskName(Platform& dos) {
   WritePrompt(dos, "Which PCX file to print? ");
   CheckIo(dos, At(PromptShown));
@@ -105,6 +110,8 @@ void AskName(Platform& dos) {
   CheckIo(dos, At(NameRead));
 }
 
+// Opens the image for reading, or ends the program with the message that
+// repeats the name as it was read.
 void OpenImage(Platform& dos) {
   if (OpenByName(dos, reader.name.View(), reader.image) == 0) return;
   WriteText(dos, "CANNOT READ FILE ");
@@ -112,12 +119,15 @@ void OpenImage(Platform& dos) {
   EndProgram(dos, At(OpenFailed), 1);
 }
 
+// The header in one piece; a shorter file is run-time error 100.
 void ReadHeader(Platform& dos) {
   ReadExact(dos, reader.image, reinterpret_cast<std::uint8_t*>(&reader.header),
             sizeof reader.header);
   CheckIo(dos, At(HeaderRead));
 }
 
+// Sets the header values and shows them: the size line, then the line
+// length.
 void ReportHeader(Platform& dos) {
   reader.ImageLength = PlusOne(reader.header.Ymax);
   reader.ImageWidth = PlusOne(reader.header.Xmax);
@@ -136,6 +146,7 @@ void ReportHeader(Platform& dos) {
   CheckIo(dos, At(LineLengthShown));
 }
 
+// Returns only for an image the program can print.
 void CheckImage(Platform& dos, const PcxDialogue& dialogue) {
   switch (CheckHeader(dialogue)) {
     case HeaderVerdict::Accepted:
@@ -149,6 +160,8 @@ void CheckImage(Platform& dos, const PcxDialogue& dialogue) {
   }
 }
 
+// Returns on a "Y" or "y"; any other answer, the end of input included,
+// closes the image and ends the program silently with exit code 0.
 void AskPrinterReady(Platform& dos) {
   WriteLineEnd(dos);
   WritePrompt(dos, "Printer Ready, Continue? Y/N ");

@@ -169,7 +169,7 @@ TEST(AskPcxFile, SetsTheHeaderValues) {
 }
 
 // Names: as typed, cut to 79 characters, the message repeating what was
-// kept; an empty name and the end of input fail the open.
+// kept; an empty name, the end of input and a directory fail the open.
 TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
   const std::string longName(100, 'n');
   const std::string kept(79, 'n');
@@ -179,15 +179,18 @@ TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
     std::string shown;
   } cases[] = {
       {"missing", "no such.pcx \r\nY\r\n", "CANNOT READ FILE no such.pcx \r\n"},
-      {"long name", longName + "\r\nY\r\n", "CANNOT READ FILE " + kept + "\r\n"},
+      {"long name", longName + "\r\nY\r\n",
+       "CANNOT READ FILE " + kept + "\r\n"},
       {"empty name", "\r\nY\r\n", "CANNOT READ FILE \r\n"},
       {"end of input", "", "CANNOT READ FILE \r\n"},
       {"other case", "IMAGE.PCX\r\n", "CANNOT READ FILE IMAGE.PCX\r\n"},
+      {"a directory", "images\r\nY\r\n", "CANNOT READ FILE images\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fake;
     fake.PutFile("image.pcx", HeaderBytes({}));
+    fake.files["images"].directory = true;
     fake.input = c.input;
     EXPECT_EQ(RunReader(fake, DotLimits), 1);
     EXPECT_EQ(fake.output, Prompt + c.shown);
@@ -317,7 +320,8 @@ const struct {
 TEST(DecodeBandRows, DecodesRowsOfEightBytes) {
   for (const auto& c : Decodings) {
     SCOPED_TRACE(c.what);
-    FakePlatform fake = WithImage(PcxFile({0, 63, 15, 1, 1, 8}, c.dataHex), "Y\r\n");
+    FakePlatform fake =
+        WithImage(PcxFile({0, 63, 15, 1, 1, 8}, c.dataHex), "Y\r\n");
     ASSERT_EQ(RunReader(fake, DotLimits, 2), Confirmed);
     ASSERT_EQ(decoded.size(), 2u);
     EXPECT_EQ(BandText(decoded[0], 8), c.band1);
@@ -338,7 +342,8 @@ TEST(DecodeBandRows, FillsOnlyTheColumnsOfARow) {
 }
 
 TEST(DecodeBandRows, ReadsNothingWhenRowsAreEmpty) {
-  FakePlatform fake = WithImage(PcxFile({0, 0, 15, 1, 1, 0}, "00 00 00"), "Y\n");
+  FakePlatform fake =
+      WithImage(PcxFile({0, 0, 15, 1, 1, 0}, "00 00 00"), "Y\n");
   ASSERT_EQ(RunReader(fake, DotLimits, 2), Confirmed);
   EXPECT_EQ(fake.CallCount(Call::ReadFile), 1);  // the header alone
   EXPECT_EQ(BandText(decoded.at(1), 80), BandText(BandBuffer{}, 80));

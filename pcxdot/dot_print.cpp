@@ -28,9 +28,9 @@ constexpr std::array<std::uint8_t, 2> PrinterReset{0x1B, 0x40};
 constexpr std::array<std::uint8_t, 2> BandLineEnd{0x0D, 0x0A};
 
 constexpr std::size_t PieceCount = 5;
-constexpr std::size_t PieceColumns = 16;                // byte columns
+constexpr std::size_t PieceColumns = 16;                 // byte columns
 constexpr std::size_t PieceCapacity = PieceColumns * 8;  // bytes, one per dot
-constexpr std::size_t CommandSize = 5;                  // bytes
+constexpr std::size_t CommandSize = 5;                   // bytes
 constexpr std::size_t DataCapacity = PieceCount * PieceCapacity;
 
 // The program's state for one run: zero in a new process.
@@ -46,14 +46,18 @@ struct DotState {
 };
 DotState state;
 
+// Where piece 1 of the band data begins, right behind the BandCommand.
 std::uint8_t* BandDataBytes() { return state.line.data() + CommandSize; }
 
+// The band's data bytes: the pieces' lengths together.
 std::size_t BandDataLength() {
   std::size_t length = 0;
   for (const std::size_t piece : state.pieceLength) length += piece;
   return length;
 }
 
+// One printer write, checked: a failure stops the program at `place`, so
+// nothing more reaches the printer.
 void Send(Platform& dos, std::span<const std::uint8_t> bytes, Place place) {
   SendToPrinter(dos, bytes.data(), bytes.size());
   CheckIo(dos, place);
@@ -77,6 +81,8 @@ void ShowCount(Platform& dos) {
   CheckIo(dos, CountShown);
 }
 
+// Every whole band of eight rows; the rows of a partial last band are
+// neither read nor printed.
 void PrintBands(Platform& dos) {
   const int bands = ImageLength() / 8;
   for (int band = 1; band <= bands; ++band) {
@@ -95,8 +101,7 @@ std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine) {
           static_cast<std::uint8_t>(n >> 8)};
 }
 
-std::array<std::uint8_t, 8> ColumnBytes(const BandBuffer& band,
-                                        std::size_t c) {
+std::array<std::uint8_t, 8> ColumnBytes(const BandBuffer& band, std::size_t c) {
   assert(c >= 1 && c <= BandColumns);
   std::array<std::uint8_t, 8> dots = {};
   for (std::size_t k = 1; k <= 8; ++k) {

@@ -119,7 +119,8 @@ TEST(BuildBandData, FillsPiecesOfSixteenByteColumns) {
       }
     }
     FakePlatform fake;
-    fake.PutFile("p.pcx", HeaderBytes({0, 639, 7, 1, 1, c.bytesPerLine}) + rows);
+    fake.PutFile("p.pcx",
+                 HeaderBytes({0, 639, 7, 1, 1, c.bytesPerLine}) + rows);
     fake.input = "p.pcx\nY\n";
     ASSERT_EQ(RunOnFake(fake, DialogueThenOneBand), 42);
     for (std::size_t p = 1; p <= 5; ++p) {
@@ -228,7 +229,8 @@ TEST(RunDotPrint, SendsEachBandInOneWrite) {
   const std::string band =
       BandLine("\x1B*\x04\x80\x02", std::string(640, '\xFF'));
   ASSERT_EQ(band.size(), 647u);
-  EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + band + band + band + PrinterReset);
+  EXPECT_EQ(PrinterText(run.fake),
+            PrinterSetUp + band + band + band + PrinterReset);
   EXPECT_EQ(run.fake.printerWrites,
             (std::vector<std::size_t>{5, 647, 647, 647, 2}));
 }
@@ -256,7 +258,8 @@ TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
       "80 80 80 80 80 80 80 80  80 80 80 80 80 80 80 80"));
   const std::string blank = BandLine(command, std::string(64, '\0'));
   EXPECT_EQ(PrinterText(run.fake),
-            PrinterSetUp + BandLine(command, first) + blank + blank + blank + PrinterReset);
+            PrinterSetUp + BandLine(command, first) + blank + blank + blank +
+                PrinterReset);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH =  32\r\n 8 bytes/line\r\n") +
                 Counts(4) + "SUCCESSFULL\r\n");
@@ -342,7 +345,9 @@ TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     PrintRun run{0, {}};
-    if (c.failedWrite > 0) run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
+    if (c.failedWrite > 0) {
+      run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
+    }
     if (c.failedWrite == 0) run.fake.paper = c.paper;
     run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 23, 1, 1, 8}) +
                                       std::string(3 * 64, '\xFF'));

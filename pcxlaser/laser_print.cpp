@@ -41,16 +41,20 @@ struct LaserState {
 };
 LaserState state;
 
+// RowData as it lies in the row's printer line.
 std::span<std::uint8_t> RowBytes() {
   assert(BytesPerLine() <= RowCapacity);
   return {state.line.data() + CommandRoom, BytesPerLine()};
 }
 
+// One printer write, checked: a failure stops the program at `place`, so
+// nothing more reaches the printer.
 void Send(Platform& dos, std::span<const std::uint8_t> bytes, Place place) {
   SendToPrinter(dos, bytes.data(), bytes.size());
   CheckIo(dos, place);
 }
 
+// Puts the RowCommand for this image's rows in front of RowData.
 void PlaceRowCommand() {
   const RowCommandBytes command = RowCommand(BytesPerLine());
   state.commandLength = command.length;
@@ -74,6 +78,8 @@ void ShowCount(Platform& dos) {
   CheckIo(dos, CountShown);
 }
 
+// Every image row, none when ImageLength is below 1: decoded, sent and
+// counted before the next is read.
 void PrintRows(Platform& dos) {
   const int rows = ImageLength();
   for (int row = 1; row <= rows; ++row) {
