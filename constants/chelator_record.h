@@ -60,15 +60,15 @@ constexpr std::size_t ConstantsFileSize = 5964;  // twelve records
 // MetalName(j) for the metal slot j = 1 to 9, and so on. The arrays behind
 // them are 0-based, as in the file.
 struct ChelatorRecord {
-  ChelatorNameText ChelatorName = {};                   // offset 0
-  std::array<Real6, HCount> HValues = {};               // offset 8
-  std::array<Real6, HCount> DHValues = {};              // offset 32
+  ChelatorNameText ChelatorName = {};                         // offset 0
+  std::array<Real6, HCount> HValues = {};                     // offset 8
+  std::array<Real6, HCount> DHValues = {};                    // offset 32
   std::array<MetalNameText, MetalSlotCount> MetalNames = {};  // offset 56
-  std::array<Real6, MetalSlotCount> MLValues = {};      // offset 92
-  std::array<Real6, MetalSlotCount> MHLValues = {};     // offset 146
-  std::array<Real6, MetalSlotCount> DMLValues = {};     // offset 200
-  std::array<Real6, MetalSlotCount> DMHLValues = {};    // offset 254
-  std::array<CommentText, MetalSlotCount> Comments = {};  // offset 308
+  std::array<Real6, MetalSlotCount> MLValues = {};            // offset 92
+  std::array<Real6, MetalSlotCount> MHLValues = {};           // offset 146
+  std::array<Real6, MetalSlotCount> DMLValues = {};           // offset 200
+  std::array<Real6, MetalSlotCount> DMHLValues = {};          // offset 254
+  std::array<CommentText, MetalSlotCount> Comments = {};      // offset 308
 
   Real6& H(int k) { return HValues[HIndex(k)]; }
   Real6& DH(int k) { return DHValues[HIndex(k)]; }

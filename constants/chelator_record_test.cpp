@@ -19,8 +19,10 @@ TEST(ChelatorRecord, ElementsLieAtTheirFileOffsets) {
   EXPECT_EQ(offsetOf(&record.ChelatorName), 0u);
   for (int k = 1; k <= HCount; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(offsetOf(&record.H(k)), 8u + 6u * static_cast<std::size_t>(k - 1));
-    EXPECT_EQ(offsetOf(&record.DH(k)), 32u + 6u * static_cast<std::size_t>(k - 1));
+    EXPECT_EQ(offsetOf(&record.H(k)),
+              8u + 6u * static_cast<std::size_t>(k - 1));
+    EXPECT_EQ(offsetOf(&record.DH(k)),
+              32u + 6u * static_cast<std::size_t>(k - 1));
   }
   for (int j = 1; j <= MetalSlotCount; ++j) {
     SCOPED_TRACE(j);
@@ -45,12 +47,14 @@ TEST(ChelatorRecord, ByteImageHoldsStringsAndNumbersAsStored) {
   record.Comment(2).Assign("a comment longer than twenty");
 
   std::string image(RecordBytes(record).begin(), RecordBytes(record).end());
-  EXPECT_EQ(image.substr(0, 5), std::string("\x04" "EGTA"));
+  EXPECT_EQ(image.substr(0, 5), std::string("\x04"
+                                            "EGTA"));
   EXPECT_EQ(image.substr(26, 6), std::string("\x81\x01\x02\x03\x04\x85", 6));
-  EXPECT_EQ(image.substr(88, 3), std::string("\x02" "Ca"));
+  EXPECT_EQ(image.substr(88, 3), std::string("\x02"
+                                             "Ca"));
   EXPECT_EQ(image.substr(254, 6), std::string("\x84\0\0\0\0\x20", 6));
-  EXPECT_EQ(image.substr(329, 21),
-            std::string("\x14" "a comment longer tha"));
+  EXPECT_EQ(image.substr(329, 21), std::string("\x14"
+                                               "a comment longer tha"));
   EXPECT_EQ(record.Comment(2).Text(), "a comment longer tha");
 }
 
@@ -86,8 +90,9 @@ TEST(ConstantsTable, RecordsFollowOneAnotherInTheFileOrder) {
   const auto* start = reinterpret_cast<const std::uint8_t*>(&table);
   for (int i = 1; i <= ChelatorCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(RecordBytes(table[static_cast<std::size_t>(i - 1)]).data() - start,
-              497 * (i - 1));
+    EXPECT_EQ(
+        RecordBytes(table[static_cast<std::size_t>(i - 1)]).data() - start,
+        497 * (i - 1));
   }
 }
 

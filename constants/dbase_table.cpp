@@ -56,9 +56,10 @@ TableHeaderImage BuildTableHeader(int year, int month, int day) {
   std::memcpy(image.data(), &header, sizeof header);
   for (int n = 1; n <= TableFieldCount; ++n) {
     const DbfFieldDescriptor descriptor = MakeFieldDescriptor(Field(n));
-    std::memcpy(image.data() + sizeof(DbfHeader) +
-                    sizeof(DbfFieldDescriptor) * static_cast<std::size_t>(n - 1),
-                &descriptor, sizeof descriptor);
+    std::memcpy(
+        image.data() + sizeof(DbfHeader) +
+            sizeof(DbfFieldDescriptor) * static_cast<std::size_t>(n - 1),
+        &descriptor, sizeof descriptor);
   }
   image[TableHeaderLength - 1] = HeaderTerminator;
   return image;

@@ -52,11 +52,11 @@ static_assert(offsetof(DbfHeader, reserved) == 12);
 struct DbfFieldDescriptor {
   // Upper-case ASCII, then 00h up to and including byte 10.
   std::array<std::uint8_t, 11> FieldName = {};
-  std::uint8_t FieldType = 0;  // 'C' (43h) or 'N' (4Eh)
+  std::uint8_t FieldType = 0;                         // 'C' (43h) or 'N' (4Eh)
   std::array<std::uint8_t, 4> FieldDataAddress = {};  // all 00h
-  std::uint8_t FieldLength = 0;   // characters
-  std::uint8_t DecimalCount = 0;  // 3 for N, 0 for C
-  std::array<std::uint8_t, 14> reserved = {};  // all 00h
+  std::uint8_t FieldLength = 0;                       // characters
+  std::uint8_t DecimalCount = 0;                      // 3 for N, 0 for C
+  std::array<std::uint8_t, 14> reserved = {};         // all 00h
 };
 static_assert(sizeof(DbfFieldDescriptor) == 32);
 static_assert(offsetof(DbfFieldDescriptor, FieldName) == 0);

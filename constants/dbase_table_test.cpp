@@ -49,9 +49,8 @@ TEST(DbaseTable, FieldDescriptorsFollowTableFields) {
   const std::string h1 = std::string("\x48\x31", 2) + std::string(9, '\0') +
                          "\x4E" + std::string(4, '\0') + "\x09\x03" +
                          std::string(14, '\0');
-  const std::string comments = std::string("COMMENTS") +
-                               std::string(3, '\0') + "\x43" +
-                               std::string(4, '\0') + "\x18" +
+  const std::string comments = std::string("COMMENTS") + std::string(3, '\0') +
+                               "\x43" + std::string(4, '\0') + "\x18" +
                                std::string(15, '\0');
   EXPECT_EQ(Bytes(image.data() + 32 + 32 * 1, 32), h1);
   EXPECT_EQ(Bytes(image.data() + 32 + 32 * 14, 32), comments);

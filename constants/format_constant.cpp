@@ -45,7 +45,7 @@ struct KeptDigits {
   int count = 0;
   int exponent = 0;
 
-  int DigitAt(int position) const {  // the digit for 10^position
+  int DigitAt(int position) const {             // the digit for 10^position
     const int index = exponent - position + 1;  // 1-based, from the first
     if (index < 1 || index > count) return 0;
     return static_cast<int>((kept / PowerOfTen(count - index)) % 10);
@@ -65,8 +65,8 @@ KeptDigits RoundedDigits(const Real6Parts& parts) {
 
   // The decimal exponent E with d1 at 10^E: first from the binary64 value,
   // then settled exactly by the number of digits it gives.
-  const double magnitude = std::ldexp(static_cast<double>(parts.significand),
-                                      parts.binaryExponent);
+  const double magnitude =
+      std::ldexp(static_cast<double>(parts.significand), parts.binaryExponent);
   int exponent = static_cast<int>(std::floor(std::log10(magnitude)));
   if (exponent < -4) exponent = -4;
   UInt128 first12 = 0;

@@ -45,8 +45,7 @@ constexpr struct {
     {1e-30, "    0.000", "    0.000"},
     {-0.9996, "   -1.000", "   -1.000"},
     {99999.9996, "100000.000", "100000.00"},
-    {-0x1.FFFFFFFFFEp+126,
-     "-170141183460000000000000000000000000000.000",
+    {-0x1.FFFFFFFFFEp+126, "-170141183460000000000000000000000000000.000",
      "-17014118"},
 };
 
@@ -141,7 +140,8 @@ std::string ReferenceText(const Real6& x) {
   if (integerDigits.size() >= 9) {
     unit = static_cast<int>(integerDigits.size()) - 11;
   }
-  // rounded = floor((2a x 10^-unit + 2^twos x 10^unit) / (2^(twos+1) x 10^unit))
+  // rounded = floor((2a x 10^-unit + 2^twos x 10^unit) / (2^(twos+1) x
+  // 10^unit))
   BigNumber numerator = a;
   numerator.Multiply(2);
   for (int n = 1; n <= -unit; ++n) numerator.Multiply(10);
@@ -176,8 +176,8 @@ TEST(FormatConstant, MatchesAnExactReferenceOnRandomValues) {
     for (std::size_t b = 1; b <= 6; ++b) {
       x[b - 1] = static_cast<std::uint8_t>(bits >> (8 * (b - 1)));
     }
-    if (n % 2 == 0) x[0] = static_cast<std::uint8_t>(
-        BoundaryExponents[nearBoundary(random)]);
+    if (n % 2 == 0)
+      x[0] = static_cast<std::uint8_t>(BoundaryExponents[nearBoundary(random)]);
     if (x[0] == 0) continue;
     ASSERT_EQ(std::string(FormatConstant(x).View()), ReferenceText(x))
         << "exponent byte " << int{x[0]};
