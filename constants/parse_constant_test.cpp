@@ -213,10 +213,14 @@ TEST(ParseConstant, ExportedFieldsComeBackRoundedToThreeDecimals) {
   EXPECT_GT(fitting, 35000);
 }
 
-// A whole table's 1296 numeric fields take well under a millisecond.
+// A whole table's 1296 numeric fields take well under a millisecond, in
+// an optimized build without sanitizers.
 TEST(ParseConstant, ConvertsAWholeTableQuickly) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "timing needs an optimized build without sanitizers";
+#endif
   const char* const texts[] = {"    1.063", "-9999.999", "  1.5E+03",
-                               "   12.500", "    0.000", "  9.87E-37"};
+                               "   12.500", "    0.000", " 9.87E-37"};
   constexpr int Tables = 200;
   constexpr int FieldsPerTable = 108 * 12;
   std::uint32_t sum = 0;
