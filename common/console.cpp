@@ -54,16 +54,21 @@ int PeekInput(Platform& dos) {
 
 void TakeInput() { ++console.inPosition; }
 
-// Takes the rest of the line and its line end (CR, LF or CR LF); stops
-// before the end of the input.
+// Whether the byte just taken ends its line: an LF, or a CR together with
+// an LF right after it.
+bool EndsLine(Platform& dos, int byte) {
+  if (byte == '\n') return true;
+  if (byte != '\r') return false;
+  if (PeekInput(dos) == '\n') TakeInput();
+  return true;
+}
+
+// Takes the rest of the line and its line end; stops before the end of the
+// input.
 void DropRestOfLine(Platform& dos) {
   for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
     TakeInput();
-    if (byte == '\n') return;
-    if (byte == '\r') {
-      if (PeekInput(dos) == '\n') TakeInput();
-      return;
-    }
+    if (EndsLine(dos, byte)) return;
   }
 }
 
@@ -94,9 +99,8 @@ void WriteNumber(Platform& dos, long value, int width) {
   int count = 0;
   // Digits from the lowest up, on the magnitude as unsigned so that the
   // smallest long has one too.
-  unsigned long magnitude =
-      value < 0 ? 0UL - static_cast<unsigned long>(value)
-                : static_cast<unsigned long>(value);
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
+                                      : static_cast<unsigned long>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -130,11 +134,7 @@ void ReadLine(Platform& dos, LineText& line, std::size_t capacity) {
   line.length = 0;
   for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
     TakeInput();
-    if (byte == '\n') return;
-    if (byte == '\r') {
-      if (PeekInput(dos) == '\n') TakeInput();
-      return;
-    }
+    if (EndsLine(dos, byte)) return;
     if (line.length < capacity) {
       line.text[line.length++] = static_cast<char>(byte);
     }
@@ -151,6 +151,21 @@ char ReadAnswer(Platform& dos) {
   TakeInput();
   DropRestOfLine(dos);
   return static_cast<char>(first);
+}
+
+void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
+             LineText& name, std::size_t capacity, Place readPlace) {
+  WritePrompt(dos, prompt);
+  CheckIo(dos, promptPlace);
+  ReadLine(dos, name, capacity);
+  CheckIo(dos, readPlace);
+}
+
+void ReportLine(Platform& dos, std::string_view prefix,
+                std::string_view message, Place place) {
+  WriteText(dos, prefix);
+  WriteLine(dos, message);
+  CheckIo(dos, place);
 }
 
 void WriteBufferedOutputAnyway(Platform& dos) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/platform.h"
+#include "common/runtime.h"
 
 // One line as typed, up to its capacity (80 or 79 characters).
 struct LineText {
@@ -44,6 +45,15 @@ void WriteLine(Platform& dos, std::string_view text);
 // is the end of the input: it is not consumed, and a line read there is
 // empty.
 void ReadLine(Platform& dos, LineText& line, std::size_t capacity);
+
+// A prompt and the line that answers it, each checked at its own place:
+// the run-time error stop of common/runtime.h ends the program on failure.
+void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
+             LineText& name, std::size_t capacity, Place readPlace);
+// A message line (`prefix`, then `message`, then CR LF), shown at once and
+// checked at `place`.
+void ReportLine(Platform& dos, std::string_view prefix,
+                std::string_view message, Place place);
 
 // Reads the first character of the next line and drops the rest of it: CR
 // for an empty line, 1Ah at the end of the input.

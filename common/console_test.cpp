@@ -38,8 +38,12 @@ constexpr struct {
     {"a\r\r\nb", 80, "a", ""},
     {"  Name.PCX \r\n", 80, "  Name.PCX ", ""},
     {"abcdef\r\nnext", 3, "abc", "next"},
-    {"ab\x1A" "cd\r\n", 80, "ab", ""},
-    {"\x1A" "abc\r\n", 80, "", ""},
+    {"ab\x1A"
+     "cd\r\n",
+     80, "ab", ""},
+    {"\x1A"
+     "abc\r\n",
+     80, "", ""},
     {"", 80, "", ""},
     {"last", 80, "last", ""},
 };
@@ -91,7 +95,9 @@ constexpr struct {
     {"\r\nafter", '\r', "after"},
     {"\nafter", '\r', "after"},
     {"", '\x1A', ""},
-    {"\x1A" "Y\r\n", '\x1A', ""},
+    {"\x1A"
+     "Y\r\n",
+     '\x1A', ""},
 };
 
 TEST(ReadAnswer, TakesTheFirstCharacterAndDropsTheLine) {
@@ -113,9 +119,9 @@ constexpr struct {
   int width;
   const char* text;
 } Numbers[] = {
-    {0, 3, "  0"},     {8, 3, "  8"},       {480, 3, "480"},
-    {1000, 3, "1000"}, {-5, 3, " -5"},      {-1234, 3, "-1234"},
-    {80, 2, "80"},     {120, 2, "120"},     {-32768, 3, "-32768"},
+    {0, 3, "  0"},     {8, 3, "  8"},   {480, 3, "480"},
+    {1000, 3, "1000"}, {-5, 3, " -5"},  {-1234, 3, "-1234"},
+    {80, 2, "80"},     {120, 2, "120"}, {-32768, 3, "-32768"},
 };
 
 TEST(WriteNumber, RightAlignsAndWidens) {

@@ -218,7 +218,8 @@ int HostPlatform::CloseFile(FileHandle handle) {
 int HostPlatform::GetDate(DosDate& date) {
   const time_t now = ::time(nullptr);
   struct tm local = {};
-  if (now == static_cast<time_t>(-1) || ::localtime_r(&now, &local) == nullptr) {
+  if (now == static_cast<time_t>(-1) ||
+      ::localtime_r(&now, &local) == nullptr) {
     return Default(HostCall::Lookup);
   }
   date.year = local.tm_year + 1900;
@@ -230,7 +231,8 @@ int HostPlatform::GetDate(DosDate& date) {
 int HostPlatform::OpenPrinter() {
   // Never created: a missing device is a missing device. A regular file
   // there is a capture file and starts empty.
-  const int fd = ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   if (::isatty(fd)) {
     struct termios mode = {};

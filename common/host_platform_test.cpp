@@ -19,23 +19,34 @@ constexpr struct {
   int hostError;
   int dosError;
 } Mapping[] = {
-    {HostCall::Lookup, ENOENT, 2},       {HostCall::Open, ENOTDIR, 3},
-    {HostCall::Open, ENAMETOOLONG, 3},   {HostCall::Open, ELOOP, 3},
-    {HostCall::Open, EMFILE, 4},         {HostCall::Open, EACCES, 5},
-    {HostCall::Open, EROFS, 5},          {HostCall::Open, EISDIR, 5},
-    {HostCall::Open, EINVAL, 5},         {HostCall::Read, EIO, 161},
-    {HostCall::FileWrite, ENOSPC, 101},  {HostCall::FileWrite, EDQUOT, 101},
-    {HostCall::FileWrite, EFBIG, 101},   {HostCall::FileWrite, EIO, 160},
-    {HostCall::DeviceWrite, ENOSPC, 159}, {HostCall::DeviceWrite, EAGAIN, 152},
-    {HostCall::DeviceWrite, ENXIO, 152}, {HostCall::DeviceWrite, ETIMEDOUT, 152},
-    {HostCall::DeviceWrite, EIO, 160},   {HostCall::DeviceWrite, EPIPE, 160},
-    {HostCall::DeviceWrite, EINVAL, 160}, {HostCall::Read, EBADF, 6},
+    {HostCall::Lookup, ENOENT, 2},
+    {HostCall::Open, ENOTDIR, 3},
+    {HostCall::Open, ENAMETOOLONG, 3},
+    {HostCall::Open, ELOOP, 3},
+    {HostCall::Open, EMFILE, 4},
+    {HostCall::Open, EACCES, 5},
+    {HostCall::Open, EROFS, 5},
+    {HostCall::Open, EISDIR, 5},
+    {HostCall::Open, EINVAL, 5},
+    {HostCall::Read, EIO, 161},
+    {HostCall::FileWrite, ENOSPC, 101},
+    {HostCall::FileWrite, EDQUOT, 101},
+    {HostCall::FileWrite, EFBIG, 101},
+    {HostCall::FileWrite, EIO, 160},
+    {HostCall::DeviceWrite, ENOSPC, 159},
+    {HostCall::DeviceWrite, EAGAIN, 152},
+    {HostCall::DeviceWrite, ENXIO, 152},
+    {HostCall::DeviceWrite, ETIMEDOUT, 152},
+    {HostCall::DeviceWrite, EIO, 160},
+    {HostCall::DeviceWrite, EPIPE, 160},
+    {HostCall::DeviceWrite, EINVAL, 160},
+    {HostCall::Read, EBADF, 6},
 };
 
 TEST(DosErrorOf, MapsHostErrorsByKindOfCall) {
   for (const auto& c : Mapping) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.call) << " "
-                                    << c.hostError);
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.call) << " " << c.hostError);
     EXPECT_EQ(DosErrorOf(c.call, c.hostError), c.dosError);
   }
 }

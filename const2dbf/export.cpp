@@ -26,6 +26,7 @@ constexpr Place CloseTable{Module, 0x000E};
 constexpr Place ReportSuccess{Module, 0x000F};
 constexpr Place EndOfProgram{Module, 0x00FF};
 
+constexpr std::size_t NameCapacity = 80;  // characters of a typed name
 constexpr std::string_view ConstantsPrompt =
     "NAME OF PLIX CONSTANTS FILE TO CONVERT? ";
 constexpr std::string_view TablePrompt = "NAME OF DBASEIII FILE TO SAVE TO? ";
@@ -44,20 +45,10 @@ struct ExportState {
 };
 ExportState state;
 
-void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
-             LineText& name, Place readPlace) {
-  WritePrompt(dos, prompt);
-  CheckIo(dos, promptPlace);
-  ReadLine(dos, name, 80);
-  CheckIo(dos, readPlace);
-}
-
 // A message line and the program's own ending, exit code 0.
 int Report(Platform& dos, std::string_view name, std::string_view message,
            Place place) {
-  WriteText(dos, name);
-  WriteLine(dos, message);
-  CheckIo(dos, place);
+  ReportLine(dos, name, message, place);
   return 0;
 }
 
@@ -119,8 +110,8 @@ void WriteTableRecords(Platform& dos) {
 }  // namespace
 
 void WorkingText::Assign(std::string_view value) {
-  length = static_cast<std::uint8_t>(
-      value.size() < text.size() ? value.size() : text.size());
+  length = static_cast<std::uint8_t>(value.size() < text.size() ? value.size()
+                                                                : text.size());
   for (std::size_t c = 1; c <= length; ++c) text[c - 1] = value[c - 1];
 }
 
@@ -143,12 +134,13 @@ int RunExport(Platform& dos) {
   StartRun(dos);
   state = {};
   AskName(dos, ConstantsPrompt, AskConstantsName, state.constantsName,
-          ReadConstantsName);
+          NameCapacity, ReadConstantsName);
   if (OpenByName(dos, state.constantsName.View(), state.constantsFile) != 0) {
     return Report(dos, state.constantsName.View(), NotFound, ReportNotFound);
   }
   ReadConstantsFile(dos);
-  AskName(dos, TablePrompt, AskTableName, state.tableName, ReadTableName);
+  AskName(dos, TablePrompt, AskTableName, state.tableName, NameCapacity,
+          ReadTableName);
   if (CreateByName(dos, state.tableName.View(), state.tableFile) != 0) {
     return Report(dos, "", NotCreated, ReportNotCreated);
   }

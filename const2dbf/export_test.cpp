@@ -75,31 +75,34 @@ TEST(Export, WritesTheWholeDatedTable) {
   run.Go();
 
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.fake.output,
-            std::string(Prompt1) + Prompt2 + "SUCCESSFUL\r\n");
+  EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 + "SUCCESSFUL\r\n");
   const std::string table = run.fake.FileText("TABLE.DBF");
   ASSERT_EQ(table.size(), 17901u);
-  EXPECT_EQ(table.substr(0, 12),
-            std::string("\x03\x7C\x05\x11\x6C\x00\x00\x00\x01\x02\xA1\x00", 12));
+  EXPECT_EQ(
+      table.substr(0, 12),
+      std::string("\x03\x7C\x05\x11\x6C\x00\x00\x00\x01\x02\xA1\x00", 12));
   EXPECT_EQ(table[512], '\x0D');
 
-  const std::string h1 = "    1.125    1.250    1.375    1.500"
-                         "   -1.000   -2.000   -3.000   -4.000";
-  EXPECT_EQ(Record(table, 1),
-            ExpectedRecord("CHEL1", h1, "M1",
-                           "    1.063123456.00-12345.67    0.000",
-                           "comment 1.1"));
-  const std::string h2 = "    2.125    2.250    2.375    2.500"
-                         "   -1.000   -2.000   -3.000   -4.000";
-  EXPECT_EQ(Record(table, 18),
-            ExpectedRecord("CHEL2", h2, "M9",
-                           "    9.063123456.00-12345.67    0.000",
-                           "comment 2.9"));
-  const std::string zeros = "    0.000    0.000    0.000    0.000"
-                            "    0.000    0.000    0.000    0.000";
+  const std::string h1 =
+      "    1.125    1.250    1.375    1.500"
+      "   -1.000   -2.000   -3.000   -4.000";
+  EXPECT_EQ(
+      Record(table, 1),
+      ExpectedRecord("CHEL1", h1, "M1", "    1.063123456.00-12345.67    0.000",
+                     "comment 1.1"));
+  const std::string h2 =
+      "    2.125    2.250    2.375    2.500"
+      "   -1.000   -2.000   -3.000   -4.000";
+  EXPECT_EQ(
+      Record(table, 18),
+      ExpectedRecord("CHEL2", h2, "M9", "    9.063123456.00-12345.67    0.000",
+                     "comment 2.9"));
+  const std::string zeros =
+      "    0.000    0.000    0.000    0.000"
+      "    0.000    0.000    0.000    0.000";
   EXPECT_EQ(Record(table, 108),
-            ExpectedRecord("", zeros, "", "    0.000    0.000    0.000    0.000",
-                           ""));
+            ExpectedRecord("", zeros, "",
+                           "    0.000    0.000    0.000    0.000", ""));
   EXPECT_EQ(run.fake.OpenHandles(), 0u);
 }
 
@@ -120,7 +123,8 @@ TEST(Export, WritesAllOutputInOneBlockIntoAFile) {
   run.fake.input = "c\r\nt\r\n";
   run.Go();
   EXPECT_EQ(run.fake.outputWrites,
-            (std::vector<std::size_t>{std::strlen(Prompt1) + std::strlen(Prompt2) + 12}));
+            (std::vector<std::size_t>{std::strlen(Prompt1) +
+                                      std::strlen(Prompt2) + 12}));
 }
 
 TEST(Export, UsesOnlyTheFirst5964BytesOfALongerFile) {
@@ -231,8 +235,8 @@ TEST(Export, ReportsATableThatCannotBeCreated) {
     run.fake.input = std::string("c\r\n") + name + "\r\n";
     run.Go();
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.fake.output,
-              std::string(Prompt1) + Prompt2 + "UNABLE TO CREATE DBase FILE\r\n");
+    EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 +
+                                   "UNABLE TO CREATE DBase FILE\r\n");
     EXPECT_EQ(run.fake.FileText("LOCKED.DBF"), "old");
     EXPECT_EQ(run.fake.CallCount(Call::WriteFile), 0);
   }
@@ -260,7 +264,8 @@ TEST(Export, AFullDiskIs101AndKeepsWhatWasWritten) {
   EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 +
                                  "Runtime error 101 at 1101:000D.\r\n");
   EXPECT_EQ(run.fake.FileText("t").size(), 1000u);
-  EXPECT_EQ(run.fake.CallCount(Call::WriteFile), 5);  // header, 3 records, one cut short
+  EXPECT_EQ(run.fake.CallCount(Call::WriteFile),
+            5);  // header, 3 records, one cut short
 }
 
 // Each failing operation of the successful path, in turn: the run-time
@@ -298,12 +303,14 @@ TEST(Export, EndsEveryFailedOperationWithItsRuntimeError) {
     }
     char number[8];
     std::snprintf(number, sizeof number, "%03d", c.error);
-    EXPECT_EQ(run.fake.output, prompts + "Runtime error " + number + " at " +
-                                   c.place + ".\r\n");
+    EXPECT_EQ(run.fake.output,
+              prompts + "Runtime error " + number + " at " + c.place + ".\r\n");
     if (c.call == Call::WriteFile) {
       EXPECT_EQ(run.fake.CallCount(Call::WriteFile), c.nth);
-      const std::size_t records = c.nth == 1 ? 0 : static_cast<std::size_t>(c.nth - 2);
-      EXPECT_EQ(run.fake.FileText("t").size(), c.nth == 1 ? 0 : 513 + 161 * records);
+      const std::size_t records =
+          c.nth == 1 ? 0 : static_cast<std::size_t>(c.nth - 2);
+      EXPECT_EQ(run.fake.FileText("t").size(),
+                c.nth == 1 ? 0 : 513 + 161 * records);
     }
   }
 }

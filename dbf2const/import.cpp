@@ -24,6 +24,7 @@ constexpr Place CloseConstants{Module, 0x0010};
 constexpr Place ReportSuccess{Module, 0x0011};
 constexpr Place EndOfProgram{Module, 0x00FF};
 
+constexpr std::size_t NameCapacity = 80;  // characters of a typed name
 constexpr std::string_view TablePrompt = "NAME OF DBASEIII FILE TO CONVERT? ";
 constexpr std::string_view ConstantsPrompt =
     "NAME OF PLIX CONSTANTS FILE TO SAVEAS? ";
@@ -44,27 +45,17 @@ struct ImportState {
 };
 ImportState state;
 
-void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
-             LineText& name, Place readPlace) {
-  WritePrompt(dos, prompt);
-  CheckIo(dos, promptPlace);
-  ReadLine(dos, name, 80);
-  CheckIo(dos, readPlace);
-}
-
 // A message line and the program's own ending, exit code 0.
 int Report(Platform& dos, std::string_view name, std::string_view message,
            Place place) {
-  WriteText(dos, name);
-  WriteLine(dos, message);
-  CheckIo(dos, place);
+  ReportLine(dos, name, message, place);
   return 0;
 }
 
 bool HeaderIsProper(const TableImage& image) {
-  const DbfHeaderNumbers numbers = ReadHeaderNumbers(
-      std::span<const std::uint8_t, sizeof(DbfHeader)>(image.data(),
-                                                       sizeof(DbfHeader)));
+  const DbfHeaderNumbers numbers =
+      ReadHeaderNumbers(std::span<const std::uint8_t, sizeof(DbfHeader)>(
+          image.data(), sizeof(DbfHeader)));
   return numbers.RecordCount == TableRecordCount &&
          numbers.HeaderLength == TableHeaderLength &&
          numbers.RecordLength == TableRecordLength;
@@ -135,7 +126,8 @@ void ConvertTableImage(const TableImage& image, ConstantsTable& table) {
 int RunImport(Platform& dos) {
   StartRun(dos);
   state = {};
-  AskName(dos, TablePrompt, AskTableName, state.tableName, ReadTableName);
+  AskName(dos, TablePrompt, AskTableName, state.tableName, NameCapacity,
+          ReadTableName);
   std::uint64_t size = 0;
   if (LookUpFile(dos, state.tableName.View(), size) != 0) {
     return Report(dos, state.tableName.View(), NotFound, ReportNotFound);
@@ -152,7 +144,7 @@ int RunImport(Platform& dos) {
     return Report(dos, "", NotProper, ReportBadHeader);
   }
   AskName(dos, ConstantsPrompt, AskConstantsName, state.constantsName,
-          ReadConstantsName);
+          NameCapacity, ReadConstantsName);
   if (CreateByName(dos, state.constantsName.View(), state.constantsFile) != 0) {
     return Report(dos, "", NotCreated, ReportNotCreated);
   }

@@ -44,8 +44,7 @@ std::string Exported(const ConstantsTable& table) {
 // Whether n / 1000 >= 2^e.
 bool AtLeastPowerOfTwo(std::uint64_t n, int e) {
   const Wide wide = n;
-  return e >= 0 ? wide >= (static_cast<Wide>(1000) << e)
-                : (wide << -e) >= 1000;
+  return e >= 0 ? wide >= (static_cast<Wide>(1000) << e) : (wide << -e) >= 1000;
 }
 
 Real6 NearestToThousandths(bool negative, std::uint64_t n) {
@@ -61,10 +60,12 @@ Real6 NearestToThousandths(bool negative, std::uint64_t n) {
     m >>= 1;
     ++e;
   }
-  const std::uint64_t f = static_cast<std::uint64_t>(m) - (std::uint64_t{1} << 39);
+  const std::uint64_t f =
+      static_cast<std::uint64_t>(m) - (std::uint64_t{1} << 39);
   Real6 r{};
   r[0] = static_cast<std::uint8_t>(e + 129);
-  for (int b = 1; b <= 4; ++b) r[b] = static_cast<std::uint8_t>(f >> (8 * (b - 1)));
+  for (int b = 1; b <= 4; ++b)
+    r[b] = static_cast<std::uint8_t>(f >> (8 * (b - 1)));
   r[5] = static_cast<std::uint8_t>((f >> 32) | (negative ? 0x80 : 0));
   return r;
 }
@@ -73,7 +74,8 @@ Real6 NearestToThousandths(bool negative, std::uint64_t n) {
 std::uint64_t Thousandths(const Real6& value) {
   if (value[0] == 0) return 0;
   std::uint64_t f = 0;
-  for (int b = 5; b >= 1; --b) f = (f << 8) | (b == 5 ? (value[b] & 0x7F) : value[b]);
+  for (int b = 5; b >= 1; --b)
+    f = (f << 8) | (b == 5 ? (value[b] & 0x7F) : value[b]);
   const Wide m = (std::uint64_t{1} << 39) + f;
   const int exponent = value[0] - 168;  // value = m * 2^exponent
   if (exponent >= 0) return static_cast<std::uint64_t>((m << exponent) * 1000);
@@ -140,7 +142,8 @@ Real6 Expected(const Real6& value) {
   return NearestToThousandths((value[5] & 0x80) != 0 && n != 0, n);
 }
 
-void ExpectRoundTrip(const ConstantsTable& original, const ConstantsTable& back) {
+void ExpectRoundTrip(const ConstantsTable& original,
+                     const ConstantsTable& back) {
   for (int i = 1; i <= 12; ++i) {
     SCOPED_TRACE(i);
     const ChelatorRecord& a = original[static_cast<std::size_t>(i - 1)];
@@ -234,9 +237,11 @@ TEST(Import, RefusesWhatIsNotAProperTable) {
   for (const auto& c : Cases) {
     SCOPED_TRACE(c.name);
     ProgramRun run;
-    if (std::string(c.name) != "MISSING" && *c.name) run.fake.PutFile(c.name, c.table);
+    if (std::string(c.name) != "MISSING" && *c.name)
+      run.fake.PutFile(c.name, c.table);
     run.fake.files[c.name].directory = c.directory;
-    if (std::string(c.name) == "MISSING" || !*c.name) run.fake.files.erase(c.name);
+    if (std::string(c.name) == "MISSING" || !*c.name)
+      run.fake.files.erase(c.name);
     if (c.failOpen) run.fake.FailCall(Call::OpenFile, 1, 5);
     run.fake.input = std::string(c.name) + "\r\nC.KDT\r\n";
     run.Go();
@@ -266,8 +271,8 @@ TEST(Import, ReportsAConstantsFileThatCannotBeCreated) {
     run.fake.input = std::string("T\r\n") + name + "\r\n";
     run.Go();
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.fake.output,
-              std::string(Prompt1) + Prompt2 + "NOT UNABLE TO CREATE KDT FILE\r\n");
+    EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 +
+                                   "NOT UNABLE TO CREATE KDT FILE\r\n");
     EXPECT_EQ(run.fake.FileText("LOCKED.KDT"), "old");
   }
 }
@@ -277,16 +282,16 @@ TEST(Import, ReportsAConstantsFileThatCannotBeCreated) {
 TEST(Import, IgnoresFlagsVersionDateDescriptorsAndTheGroupsOtherRecords) {
   const std::string valid = ValidTable();
   std::string changed = valid;
-  changed[0] = 0x30;                 // Version
-  changed[1] = 0x01;                 // date
-  changed[32] = 'X';                 // first field name
-  changed[43] = 'D';                 // its type
-  changed[512] = ' ';                // terminator
-  changed[513] = '*';                // deleted record 1
-  changed[513 + 161 + 1] = 'Z';      // CHELATOR of record 2
-  changed[513 + 161 + 26 + 4] = '7'; // H1 of record 2
-  changed[513 + 8 + 1] = 'z';        // 9th character of CHELATOR
-  changed[513 + 137 + 21] = '!';     // 22nd character of COMMENTS
+  changed[0] = 0x30;                  // Version
+  changed[1] = 0x01;                  // date
+  changed[32] = 'X';                  // first field name
+  changed[43] = 'D';                  // its type
+  changed[512] = ' ';                 // terminator
+  changed[513] = '*';                 // deleted record 1
+  changed[513 + 161 + 1] = 'Z';       // CHELATOR of record 2
+  changed[513 + 161 + 26 + 4] = '7';  // H1 of record 2
+  changed[513 + 8 + 1] = 'z';         // 9th character of CHELATOR
+  changed[513 + 137 + 21] = '!';      // 22nd character of COMMENTS
   auto import = [](const std::string& table) {
     ProgramRun run;
     run.fake.PutFile("T", table);
@@ -302,9 +307,10 @@ TEST(Import, IgnoresFlagsVersionDateDescriptorsAndTheGroupsOtherRecords) {
 TEST(Import, TurnsInvalidNumericFieldsIntoZero) {
   std::string table = ValidTable();
   const char* fields[] = {"\t   1.500", "1.5      ", "  1 . 5  ", "        .",
-                          "        -", "   1e+99 ", "garbage!!", "  1.5E+03"};
+                          "        -",  "   1e+99 ", "garbage!!", "  1.5E+03"};
   for (int n = 1; n <= 8; ++n) {
-    table.replace(513 + 26 + 9 * static_cast<std::size_t>(n - 1), 9, fields[n - 1]);
+    table.replace(513 + 26 + 9 * static_cast<std::size_t>(n - 1), 9,
+                  fields[n - 1]);
   }
   ProgramRun run;
   run.fake.PutFile("T", table);
@@ -374,8 +380,8 @@ TEST(Import, EndsEveryFailedOperationWithItsRuntimeError) {
     if (c.promptsShown >= 2) prompts += Prompt2;
     char number[8];
     std::snprintf(number, sizeof number, "%03d", c.error);
-    EXPECT_EQ(run.fake.output, prompts + "Runtime error " + number + " at " +
-                                   c.place + ".\r\n");
+    EXPECT_EQ(run.fake.output,
+              prompts + "Runtime error " + number + " at " + c.place + ".\r\n");
     if (c.call == Call::WriteFile) {
       EXPECT_EQ(run.fake.CallCount(Call::WriteFile), c.nth);
       EXPECT_EQ(run.fake.FileText("C").size(),

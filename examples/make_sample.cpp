@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     std::string kind;
     if (!(words >> kind) || kind[0] == '#') continue;
     if (kind == "chelator") {
-      if (chelators > 0 && slot != MetalSlotCount) Fail(line, "nine metals expected");
+      if (chelators > 0 && slot != MetalSlotCount)
+        Fail(line, "nine metals expected");
       if (++chelators > ChelatorCount) Fail(line, "more than twelve chelators");
       slot = 0;
       ChelatorRecord& record = table[static_cast<std::size_t>(chelators - 1)];
