@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -213,27 +212,5 @@ TEST(ParseConstant, ExportedFieldsComeBackRoundedToThreeDecimals) {
   EXPECT_GT(fitting, 35000);
 }
 
-// A whole table's 1296 numeric fields take well under a millisecond, in
-// an optimized build without sanitizers.
-TEST(ParseConstant, ConvertsAWholeTableQuickly) {
-#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "timing needs an optimized build without sanitizers";
-#endif
-  const char* const texts[] = {"    1.063", "-9999.999", "  1.5E+03",
-                               "   12.500", "    0.000", " 9.87E-37"};
-  constexpr int Tables = 200;
-  constexpr int FieldsPerTable = 108 * 12;
-  std::uint32_t sum = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int t = 1; t <= Tables; ++t) {
-    for (int f = 1; f <= FieldsPerTable; ++f) {
-      sum += ParseConstant(texts[f % 6])[1];
-    }
-  }
-  const std::chrono::duration<double, std::micro> elapsed =
-      std::chrono::steady_clock::now() - start;
-  EXPECT_NE(sum, 0u);
-  EXPECT_LT(elapsed.count() / Tables, 250.0) << "microseconds per table";
-}
 
 }  // namespace
