@@ -83,7 +83,8 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 // The eight dot columns of one byte column of a band, from the eight rows'
 // bytes (row 1 first): an 8 x 8 bit transpose, row 1 to bit 7 of every
 // output byte, the leftmost pixel to output byte 1.
-void Transpose(const std::uint8_t* rows, std::size_t stride, std::uint8_t* out) {
+void Transpose(const std::uint8_t* rows, std::size_t stride,
+               std::uint8_t* out) {
   std::uint64_t x = 0;
   for (std::size_t r = 0; r < 8; ++r) x = (x << 8) | rows[r * stride];
   std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
@@ -92,7 +93,8 @@ void Transpose(const std::uint8_t* rows, std::size_t stride, std::uint8_t* out) 
   x ^= t ^ (t << 14);
   t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
   x ^= t ^ (t << 28);
-  for (std::size_t k = 0; k < 8; ++k) out[k] = static_cast<std::uint8_t>(x >> (56 - 8 * k));
+  for (std::size_t k = 0; k < 8; ++k)
+    out[k] = static_cast<std::uint8_t>(x >> (56 - 8 * k));
 }
 
 // ESC @, ESC A 8; per band ESC * 4 n1 n2, the dot columns, CR LF; ESC @.
@@ -123,11 +125,12 @@ bool PrintDot(int out, std::size_t bytesPerLine, long rows) {
 
 // ESC * t 150 R, ESC * r A; per row ESC * b # W and the row; ESC * r B, FF.
 bool PrintLaser(int out, std::size_t bytesPerLine, long rows) {
-  static constexpr std::uint8_t Start[] = {0x1B, '*', 't', '1', '5', '0', 'R', 0x1B, '*', 'r', 'A'};
+  static constexpr std::uint8_t Start[] = {0x1B, '*',  't', '1', '5', '0',
+                                           'R',  0x1B, '*', 'r', 'A'};
   static constexpr std::uint8_t End[] = {0x1B, '*', 'r', 'B', 0x0C};
   static std::array<std::uint8_t, 8 + MaxBytesPerLine> line;
-  const int length = std::snprintf(reinterpret_cast<char*>(line.data()), 8, "\x1B*b%zuW",
-                                    bytesPerLine);
+  const int length = std::snprintf(reinterpret_cast<char*>(line.data()), 8,
+                                   "\x1B*b%zuW", bytesPerLine);
   const auto command = static_cast<std::size_t>(length);
   if (!WriteAll(out, Start, sizeof Start)) return false;
   for (long r = 1; r <= rows; ++r) {
@@ -142,8 +145,8 @@ bool PrintLaser(int out, std::size_t bytesPerLine, long rows) {
 bool WritePbm(int out, std::size_t bytesPerLine, long rows) {
   static std::array<std::uint8_t, MaxBytesPerLine> row;
   char header[32];
-  const int length = std::snprintf(header, sizeof header, "P4\n%zu %ld\n", bytesPerLine * 8,
-                                   rows > 0 ? rows : 0);
+  const int length = std::snprintf(header, sizeof header, "P4\n%zu %ld\n",
+                                   bytesPerLine * 8, rows > 0 ? rows : 0);
   if (!WriteAll(out, reinterpret_cast<const std::uint8_t*>(header),
                 static_cast<std::size_t>(length))) {
     return false;
@@ -159,10 +162,14 @@ bool WritePbm(int out, std::size_t bytesPerLine, long rows) {
 enum class Mode { Dot, Laser, Pbm };
 
 bool ParseMode(std::string_view text, Mode& mode) {
-  if (text == "dot") mode = Mode::Dot;
-  else if (text == "laser") mode = Mode::Laser;
-  else if (text == "pbm") mode = Mode::Pbm;
-  else return false;
+  if (text == "dot")
+    mode = Mode::Dot;
+  else if (text == "laser")
+    mode = Mode::Laser;
+  else if (text == "pbm")
+    mode = Mode::Pbm;
+  else
+    return false;
   return true;
 }
 
@@ -188,14 +195,18 @@ int main(int argc, char** argv) {
   }
   input.fd = ::open(argv[2], O_RDONLY);
   std::uint8_t header[128];
-  if (input.fd < 0 || ::read(input.fd, header, sizeof header) != sizeof header) {
+  if (input.fd < 0 ||
+      ::read(input.fd, header, sizeof header) != sizeof header) {
     std::perror(argv[2]);
     return 1;
   }
   const std::size_t bytesPerLine = header[66] | (header[67] << 8);
-  const auto rows = static_cast<long>(static_cast<std::int16_t>((header[10] | (header[11] << 8)) + 1));
-  if (bytesPerLine > (mode == Mode::Dot ? 80 : MaxBytesPerLine) || bytesPerLine % 8 != 0) {
-    std::fprintf(stderr, "floor_print: %zu bytes per line is not printable\n", bytesPerLine);
+  const auto rows = static_cast<long>(
+      static_cast<std::int16_t>((header[10] | (header[11] << 8)) + 1));
+  if (bytesPerLine > (mode == Mode::Dot ? 80 : MaxBytesPerLine) ||
+      bytesPerLine % 8 != 0) {
+    std::fprintf(stderr, "floor_print: %zu bytes per line is not printable\n",
+                 bytesPerLine);
     return 1;
   }
   const int out = ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0666);

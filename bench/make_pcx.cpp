@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::uint8_t WhiteByte = 0xFF;  // a file bit of 1 is a white pixel
-constexpr std::size_t MaxRun = 63;    // the longest run one code byte holds
+constexpr std::size_t MaxRun = 63;        // the longest run one code byte holds
 
 // A small fixed pseudo-random sequence (xorshift64), so that every run of
 // the benchmark measures the same images.
@@ -60,7 +60,8 @@ std::array<Glyph, GlyphCount> MakeFont(Random& random) {
       std::uint8_t black = 0;
       if (r > 3 && r < 14 && random.Below(4) != 0) black |= stem;
       if (r == barRow || r == barRow + 1) black |= 0x7E;
-      if (random.Below(5) == 0) black |= static_cast<std::uint8_t>(0x40u >> random.Below(6));
+      if (random.Below(5) == 0)
+        black |= static_cast<std::uint8_t>(0x40u >> random.Below(6));
       glyph[r - 1] = static_cast<std::uint8_t>(~black);
     }
   }
@@ -102,7 +103,8 @@ class Painter {
   void Paint(std::size_t y, std::vector<std::uint8_t>& row) {
     switch (kind_) {
       case Kind::Noise:
-        for (auto& byte : row) byte = static_cast<std::uint8_t>(random_.Next() >> 56);
+        for (auto& byte : row)
+          byte = static_cast<std::uint8_t>(random_.Next() >> 56);
         return;
       case Kind::Text:
         PaintText(y, row);
@@ -129,7 +131,8 @@ class Painter {
   void PaintWhite(std::size_t y, std::vector<std::uint8_t>& row) {
     std::memset(row.data(), WhiteByte, row.size());
     if (y % 512 == 0) {
-      for (std::size_t c = MarginBytes + 1; c <= row.size() - MarginBytes; ++c) row[c - 1] = 0x00;
+      for (std::size_t c = MarginBytes + 1; c <= row.size() - MarginBytes; ++c)
+        row[c - 1] = 0x00;
       return;
     }
     if (random_.Below(50) == 0) row[random_.Below(row.size())] = 0xE7;
@@ -144,19 +147,22 @@ class Painter {
 // Appends one row, run-length coded: a run of equal bytes, or a single byte
 // of C0h or more, is a count byte C0h + n and the value; any other byte
 // stands for itself. Runs end with the row.
-void EncodeRow(const std::vector<std::uint8_t>& row, std::vector<std::uint8_t>& out) {
+void EncodeRow(const std::vector<std::uint8_t>& row,
+               std::vector<std::uint8_t>& out) {
   std::size_t i = 0;
   while (i < row.size()) {
     const std::uint8_t value = row[i];
     std::size_t run = 1;
     while (i + run < row.size() && run < MaxRun && row[i + run] == value) ++run;
-    if (run > 1 || value >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 + run));
+    if (run > 1 || value >= 0xC0)
+      out.push_back(static_cast<std::uint8_t>(0xC0 + run));
     out.push_back(value);
     i += run;
   }
 }
 
-void Put16(std::array<std::uint8_t, 128>& header, std::size_t offset, std::size_t value) {
+void Put16(std::array<std::uint8_t, 128>& header, std::size_t offset,
+           std::size_t value) {
   header[offset] = static_cast<std::uint8_t>(value & 0xFF);
   header[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
@@ -183,15 +189,20 @@ std::array<std::uint8_t, 128> MakeHeader(std::size_t width, std::size_t rows) {
 }
 
 bool ParseSize(std::string_view text, std::size_t& value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc{} && end == text.data() + text.size();
 }
 
 bool ParseKind(std::string_view text, Kind& kind) {
-  if (text == "noise") kind = Kind::Noise;
-  else if (text == "text") kind = Kind::Text;
-  else if (text == "white") kind = Kind::White;
-  else return false;
+  if (text == "noise")
+    kind = Kind::Noise;
+  else if (text == "text")
+    kind = Kind::Text;
+  else if (text == "white")
+    kind = Kind::White;
+  else
+    return false;
   return true;
 }
 
@@ -202,10 +213,11 @@ int main(int argc, char** argv) {
   std::size_t width = 0;
   std::size_t rows = 0;
   if (argc != 5 || !ParseKind(argv[1], kind) || !ParseSize(argv[2], width) ||
-      !ParseSize(argv[3], rows) || width == 0 || width % 64 != 0 || width > 65536 ||
-      rows == 0 || rows > 32767) {
-    std::fprintf(stderr, "usage: make_pcx noise|text|white WIDTH ROWS OUTPUT\n"
-                         "  WIDTH a multiple of 64 pixels, ROWS 1 to 32767\n");
+      !ParseSize(argv[3], rows) || width == 0 || width % 64 != 0 ||
+      width > 65536 || rows == 0 || rows > 32767) {
+    std::fprintf(stderr,
+                 "usage: make_pcx noise|text|white WIDTH ROWS OUTPUT\n"
+                 "  WIDTH a multiple of 64 pixels, ROWS 1 to 32767\n");
     return 2;
   }
   const std::size_t bytesPerLine = width / 8;
@@ -222,7 +234,8 @@ int main(int argc, char** argv) {
     std::perror(argv[4]);
     return 1;
   }
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  const bool written =
+      std::fwrite(out.data(), 1, out.size(), file) == out.size();
   if (std::fclose(file) != 0 || !written) {
     std::perror(argv[4]);
     return 1;
