@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const int exitCode = RunOnFake(fake, ImportToEnd);
 
   if (exitCode != 0) Fail("exit code not 0");
-  if (fake.files[TableName].bytes != std::vector<std::uint8_t>(data, data + size)) {
+  if (fake.files[TableName].bytes !=
+      std::vector<std::uint8_t>(data, data + size)) {
     Fail("the table was changed");
   }
   if (fake.OpenHandles() != 0) Fail("a file was left open");

@@ -29,11 +29,10 @@ constexpr std::size_t FieldWidth = 9;
 // The decimal value N x 10^k, exactly, as the nearest Real6.
 exact::Bytes6 NearestOfDecimal(const exact::Written& w) {
   const auto nearest =
-      w.scale >= 0
-          ? exact::Nearest(w.negative, w.digits * exact::PowerOfTen(w.scale),
-                           1, 0)
-          : exact::Nearest(w.negative, w.digits, exact::PowerOfTen(-w.scale),
-                           0);
+      w.scale >= 0 ? exact::Nearest(w.negative,
+                                    w.digits * exact::PowerOfTen(w.scale), 1, 0)
+                   : exact::Nearest(w.negative, w.digits,
+                                    exact::PowerOfTen(-w.scale), 0);
   // Every value of 9 digits and |k| <= 17 lies well inside the range.
   if (!nearest) std::abort();
   return *nearest;

@@ -121,8 +121,8 @@ Expected Expect(const Printer& p, const Bytes& file, bool yes) {
   Expected e;
   e.console = "Which PCX file to print? ";
   if (file.size() < HeaderSize) {
-    e.console += std::string("Runtime error 100 at ") + p.readerModule +
-                 ":0003.\r\n";
+    e.console +=
+        std::string("Runtime error 100 at ") + p.readerModule + ":0003.\r\n";
     e.exitCode = 100;
     return e;
   }
@@ -132,7 +132,8 @@ Expected Expect(const Printer& p, const Bytes& file, bool yes) {
   const long width = static_cast<std::int16_t>(word(8) + 1);
   const long length = static_cast<std::int16_t>(word(10) + 1);
   const unsigned bytesPerLine = word(66);
-  e.console += Format("WIDTH = %3ld", width) + Format("  LENGTH = %3ld\r\n", length);
+  e.console +=
+      Format("WIDTH = %3ld", width) + Format("  LENGTH = %3ld\r\n", length);
   e.console += Format("%2ld bytes/line\r\n", bytesPerLine);
   e.exitCode = 1;
   if (bytesPerLine > p.widthLimit) {

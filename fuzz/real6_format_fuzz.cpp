@@ -28,13 +28,11 @@ constexpr std::size_t FieldWidth = 9;
 constexpr std::size_t LongestText = 44;
 
 [[noreturn]] void Fail(const char* what, const exact::Bytes6& b,
-                       std::string_view got = {},
-                       std::string_view want = {}) {
-  std::fprintf(stderr,
-               "%02X %02X %02X %02X %02X %02X: %s [%.*s] expected [%.*s]\n",
-               b[0], b[1], b[2], b[3], b[4], b[5], what,
-               static_cast<int>(got.size()), got.data(),
-               static_cast<int>(want.size()), want.data());
+                       std::string_view got = {}, std::string_view want = {}) {
+  std::fprintf(
+      stderr, "%02X %02X %02X %02X %02X %02X: %s [%.*s] expected [%.*s]\n",
+      b[0], b[1], b[2], b[3], b[4], b[5], what, static_cast<int>(got.size()),
+      got.data(), static_cast<int>(want.size()), want.data());
   std::abort();
 }
 
@@ -64,7 +62,8 @@ Rounded RoundMagnitude(const exact::Value& v) {
   } else if (s < 64) {
     whole = v.significand >> s;
   }
-  const int integerDigits = whole == 0 ? 0 : static_cast<int>(Decimal(whole).size());
+  const int integerDigits =
+      whole == 0 ? 0 : static_cast<int>(Decimal(whole).size());
   r.places = integerDigits > 8 ? 11 - integerDigits : 3;
   if (r.places >= 0) {
     const U128 scaled = U128{v.significand} * exact::PowerOfTen(r.places);
@@ -118,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           ? 0.0
           : std::ldexp(static_cast<double>(v.significand), v.exponent) *
                 (v.negative ? -1.0 : 1.0);
-  if (decoded.value != want || std::signbit(decoded.value) != std::signbit(want)) {
+  if (decoded.value != want ||
+      std::signbit(decoded.value) != std::signbit(want)) {
     Fail("decoded value not exact", b);
   }
 
