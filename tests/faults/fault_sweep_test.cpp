@@ -1,0 +1,572 @@
+// Fault injection across the whole successful path of each program.
+//
+// Each program runs once to its successful end on the fake host, and the
+// calls it made are recorded. Then, for every position in that record, the
+// same run is repeated with that one call failing (with an error typical of
+// its kind), and the ending is checked against the one specified for a
+// failure of that step: the program's own message, or "Runtime error NNN at
+// XXXX:XXXX." with the error as exit code. Every byte that reached a file,
+// the printer or the console before the failure is kept, and nothing more
+// is written after it: the calls made up to the failure are those of the
+// successful run, and after it only the console is written, with the
+// ending. The same is done with standard output redirected to a file, and
+// with a disk or printer that fills in the middle of each write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/fake_platform.h"
+#include "const2dbf/export.h"
+#include "constants/chelator_record.h"
+#include "constants/real6.h"
+#include "dbf2const/import.h"
+#include "pcxdot/dot_print.h"
+#include "pcxlaser/laser_print.h"
+
+namespace {
+
+constexpr int FileNotFound = 2;
+constexpr int AccessDenied = 5;
+constexpr int DiskFull = 101;
+constexpr int OutOfPaper = 159;
+constexpr int WriteFault = 160;
+constexpr int ReadFault = 161;
+
+// The error that a call of each kind fails with: what the host reports for
+// the usual failure of that kind.
+int TypicalError(Call call) {
+  switch (call) {
+    case Call::ReadInput:
+      return ReadFault;  // a terminal that went away
+    case Call::WriteOutput:
+      return WriteFault;  // a pipe whose reader has gone
+    case Call::FindFirst:
+      return FileNotFound;
+    case Call::OpenFile:
+      return AccessDenied;
+    case Call::CreateFile:
+      return AccessDenied;
+    case Call::ReadFile:
+      return ReadFault;
+    case Call::WriteFile:
+      return DiskFull;
+    case Call::CloseFile:
+      return WriteFault;
+    case Call::GetDate:
+      return AccessDenied;
+    case Call::OpenPrinter:
+      return FileNotFound;  // no printer at LPT1
+    case Call::WritePrinter:
+      return OutOfPaper;
+  }
+  return AccessDenied;
+}
+
+const char* CallName(Call call) {
+  switch (call) {
+    case Call::ReadInput:
+      return "ReadInput";
+    case Call::WriteOutput:
+      return "WriteOutput";
+    case Call::FindFirst:
+      return "FindFirst";
+    case Call::OpenFile:
+      return "OpenFile";
+    case Call::CreateFile:
+      return "CreateFile";
+    case Call::ReadFile:
+      return "ReadFile";
+    case Call::WriteFile:
+      return "WriteFile";
+    case Call::CloseFile:
+      return "CloseFile";
+    case Call::GetDate:
+      return "GetDate";
+    case Call::OpenPrinter:
+      return "OpenPrinter";
+    case Call::WritePrinter:
+      return "WritePrinter";
+  }
+  return "?";
+}
+
+// How a run ends: its exit code and what the console shows after the
+// output written before the failure.
+struct Ending {
+  int exitCode = 0;
+  std::string tail;
+};
+
+Ending RuntimeError(int error, const char* place) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error,
+                place);
+  return {error, text};
+}
+
+Ending OwnMessage(int exitCode, const std::string& line) {
+  return {exitCode, line + "\r\n"};
+}
+
+// One call of the successful run: its kind, its number among the calls of
+// that kind (1-based), whether it is the last of them, and whether the
+// program has passed its first question (the call that follows the first
+// answer has been made).
+struct Site {
+  Call call;
+  int nth;
+  bool last;
+  bool pastFirstAnswer;
+};
+
+struct Program {
+  const char* name;
+  void (*run)(Platform&);
+  void (*setUp)(FakePlatform&);
+  Call afterFirstAnswer;   // the first call made with the first answer
+  std::string outputFile;  // the file the program writes, if any
+  std::string inputFile;   // the file it reads, never changed
+  std::size_t (*writeSize)(int nth);  // bytes of the nth file write
+  const char* flushPlace;  // where a failed final flush of a file stops
+  Ending (*expect)(const Site&, int error);
+};
+
+// ---------------------------------------------------------------- const2dbf
+
+const std::string ConstantsName = "chel.kdt";
+const std::string TableName = "chel.dbf";
+
+Real6 Value(double v) { return *EncodeReal6(v); }
+
+std::string ConstantsFile() {
+  ConstantsTable table{};
+  for (int i = 1; i <= ChelatorCount; ++i) {
+    ChelatorRecord& r = table[static_cast<std::size_t>(i - 1)];
+    r.ChelatorName.Assign("CHEL" + std::to_string(i));
+    for (int k = 1; k <= HCount; ++k) {
+      r.H(k) = Value(i + k / 8.0);
+      r.DH(k) = Value(-k);
+    }
+    for (int j = 1; j <= MetalSlotCount; ++j) {
+      r.MetalName(j).Assign("M" + std::to_string(j));
+      r.ML(j) = Value(j + 0.0625);
+      r.Comment(j).Assign("slot " + std::to_string(j));
+    }
+  }
+  std::string bytes;
+  for (const ChelatorRecord& r : table) {
+    const auto image = RecordBytes(r);
+    bytes.append(image.begin(), image.end());
+  }
+  return bytes;
+}
+
+void SetUpExport(FakePlatform& fake) {
+  fake.PutFile(ConstantsName, ConstantsFile());
+  fake.input = ConstantsName + "\r\n" + TableName + "\r\n";
+}
+
+std::size_t ExportWriteSize(int nth) { return nth == 1 ? 513 : 161; }
+
+Ending ExpectExport(const Site& s, int error) {
+  switch (s.call) {
+    case Call::WriteOutput:
+      if (s.nth == 1) return RuntimeError(error, "1101:0001");
+      if (s.nth == 2) return RuntimeError(error, "1101:0007");
+      return RuntimeError(error, "1101:000F");
+    case Call::ReadInput:
+      return RuntimeError(error, s.pastFirstAnswer ? "1101:0008" : "1101:0002");
+    case Call::OpenFile:
+      return OwnMessage(0, ConstantsName + " FILE NOT FOUND OR UNABLE TO OPEN");
+    case Call::ReadFile:
+      return RuntimeError(error, "1101:0005");
+    case Call::CloseFile:
+      return RuntimeError(error, s.nth == 1 ? "1101:0006" : "1101:000E");
+    case Call::CreateFile:
+      return OwnMessage(0, "UNABLE TO CREATE DBase FILE");
+    case Call::GetDate:
+      return RuntimeError(error, "1101:000B");
+    case Call::WriteFile:
+      return RuntimeError(error, s.nth == 1 ? "1101:000C" : "1101:000D");
+    case Call::FindFirst:
+    case Call::OpenPrinter:
+    case Call::WritePrinter:
+      break;
+  }
+  ADD_FAILURE() << "const2dbf made an unexpected call " << CallName(s.call);
+  return {};
+}
+
+// ---------------------------------------------------------------- dbf2const
+
+// The table that const2dbf makes of the constants file above.
+std::string TableFile() {
+  FakePlatform fake;
+  SetUpExport(fake);
+  EXPECT_EQ(RunOnFake(fake, ExportToEnd), 0);
+  return fake.FileText(TableName);
+}
+
+void SetUpImport(FakePlatform& fake) {
+  static const std::string table = TableFile();
+  fake.PutFile(TableName, table);
+  fake.input = TableName + "\r\n" + ConstantsName + "\r\n";
+}
+
+std::size_t ImportWriteSize(int) { return 497; }
+
+Ending ExpectImport(const Site& s, int error) {
+  switch (s.call) {
+    case Call::WriteOutput:
+      if (s.nth == 1) return RuntimeError(error, "1201:0001");
+      if (s.nth == 2) return RuntimeError(error, "1201:000B");
+      return RuntimeError(error, "1201:0011");
+    case Call::ReadInput:
+      return RuntimeError(error, s.pastFirstAnswer ? "1201:000C" : "1201:0002");
+    case Call::FindFirst:
+      return OwnMessage(0, TableName + " FILE NOT FOUND");
+    case Call::OpenFile:
+      return OwnMessage(0, "UNABLE TO OPEN DBase FILE");
+    case Call::ReadFile:
+      return RuntimeError(error, "1201:0008");
+    case Call::CloseFile:
+      return RuntimeError(error, s.nth == 1 ? "1201:0009" : "1201:0010");
+    case Call::CreateFile:
+      return OwnMessage(0, "NOT UNABLE TO CREATE KDT FILE");
+    case Call::WriteFile:
+      return RuntimeError(error, "1201:000F");
+    case Call::GetDate:
+    case Call::OpenPrinter:
+    case Call::WritePrinter:
+      break;
+  }
+  ADD_FAILURE() << "dbf2const made an unexpected call " << CallName(s.call);
+  return {};
+}
+
+// ------------------------------------------------------ pcxdot and pcxlaser
+
+const std::string ImageName = "page.pcx";
+
+// 72 rows of 80 bytes, the data of only the first 64 given: more than one
+// block of the reader, and rows after the end of the file.
+std::string ImageFile() {
+  std::string bytes(128, '\0');
+  bytes[0] = 0x0A;
+  bytes[1] = 0x05;
+  bytes[2] = 0x01;
+  bytes[3] = 0x01;
+  bytes[8] = static_cast<char>(639 & 0xFF);
+  bytes[9] = static_cast<char>(639 >> 8);
+  bytes[10] = 71;
+  bytes[65] = 1;
+  bytes[66] = 80;
+  for (int row = 1; row <= 64; ++row) {
+    for (int c = 1; c <= 76; ++c) bytes += static_cast<char>((row + c) % 0xC0);
+    bytes += "\xC4\x0F";  // a run of 4 to end the row
+  }
+  return bytes;
+}
+
+void SetUpPrint(FakePlatform& fake) {
+  fake.PutFile(ImageName, ImageFile());
+  fake.input = ImageName + "\r\nY\r\n";
+}
+
+std::size_t NoFileWrites(int) { return 0; }
+
+// The places of the steps that both printing programs share: the reader's
+// dialogue, under the program's reader module, and the printing loop.
+struct PrintPlaces {
+  std::string reader;    // the reader's module, such as "1301"
+  std::string setUp;     // the first printer write
+  std::string data;      // a band or row sent
+  std::string counted;   // a count shown
+  std::string end;       // the last printer write
+  std::string closed;    // the image closed
+  std::string finished;  // "SUCCESSFULL" shown
+  std::string decoded;   // a read of the image data
+};
+
+const PrintPlaces DotPlaces{"1301",      "1302:0001", "1302:0002", "1302:0003",
+                            "1302:0004", "1302:0005", "1302:0006", "1301:000B"};
+const PrintPlaces LaserPlaces{"1401",      "1402:0001", "1402:0003",
+                              "1402:0004", "1402:0005", "1402:0006",
+                              "1402:0007", "1402:0002"};
+
+Ending ExpectPrint(const Site& s, int error, const PrintPlaces& places) {
+  const auto at = [error](const std::string& place) {
+    return RuntimeError(error, place.c_str());
+  };
+  switch (s.call) {
+    case Call::OpenPrinter:
+      return at(places.reader + ":0001");  // at the first prompt, unshown
+    case Call::WriteOutput:
+      if (s.nth == 1) return at(places.reader + ":0001");
+      if (s.nth == 2) return at(places.reader + ":0004");
+      if (s.nth == 3) return at(places.reader + ":0005");
+      if (s.nth == 4) return at(places.reader + ":0008");
+      return at(s.last ? places.finished : places.counted);
+    case Call::ReadInput:
+      return at(places.reader + (s.pastFirstAnswer ? ":0009" : ":0002"));
+    case Call::OpenFile:
+      return OwnMessage(1, "CANNOT READ FILE " + ImageName);
+    case Call::ReadFile:
+      return at(s.nth == 1 ? places.reader + ":0003" : places.decoded);
+    case Call::WritePrinter:
+      if (s.nth == 1) return at(places.setUp);
+      return at(s.last ? places.end : places.data);
+    case Call::CloseFile:
+      return at(places.closed);
+    case Call::FindFirst:
+    case Call::CreateFile:
+    case Call::GetDate:
+    case Call::WriteFile:
+      break;
+  }
+  ADD_FAILURE() << "a printing program made an unexpected call "
+                << CallName(s.call);
+  return {};
+}
+
+Ending ExpectDot(const Site& s, int error) {
+  return ExpectPrint(s, error, DotPlaces);
+}
+
+Ending ExpectLaser(const Site& s, int error) {
+  return ExpectPrint(s, error, LaserPlaces);
+}
+
+const Program Programs[] = {
+    {"const2dbf", ExportToEnd, SetUpExport, Call::OpenFile, TableName,
+     ConstantsName, ExportWriteSize, "1101:00FF", ExpectExport},
+    {"dbf2const", ImportToEnd, SetUpImport, Call::FindFirst, ConstantsName,
+     TableName, ImportWriteSize, "1201:00FF", ExpectImport},
+    {"pcxdot", RunDotPrint, SetUpPrint, Call::OpenFile, "", ImageName,
+     NoFileWrites, "1302:0006", ExpectDot},
+    {"pcxlaser", RunLaserPrint, SetUpPrint, Call::OpenFile, "", ImageName,
+     NoFileWrites, "1402:0007", ExpectLaser},
+};
+
+// ------------------------------------------------------------------ runs
+
+struct ProgramRun {
+  std::unique_ptr<FakePlatform> fake = std::make_unique<FakePlatform>();
+  int exitCode = -1;
+};
+
+// One run of the program, one input byte per console read so that every
+// read of each answer is a call of its own.
+template <typename Change>
+ProgramRun RunProgram(const Program& p, bool outputIsDevice, Change change) {
+  ProgramRun run;
+  p.setUp(*run.fake);
+  run.fake->inputChunk = 1;
+  run.fake->outputIsDevice = outputIsDevice;
+  change(*run.fake);
+  run.exitCode = RunOnFake(*run.fake, p.run);
+  return run;
+}
+
+// Counts over the first `end` calls of a run's record.
+int CountBefore(const FakePlatform& fake, std::size_t end, Call call) {
+  return static_cast<int>(
+      std::count(fake.log.begin(),
+                 fake.log.begin() + static_cast<std::ptrdiff_t>(end), call));
+}
+
+// The bytes that the successful writes of one kind before call `end` took.
+std::size_t Taken(const std::vector<std::size_t>& sizes, int writes) {
+  std::size_t total = 0;
+  for (int i = 1; i <= writes; ++i)
+    total += sizes[static_cast<std::size_t>(i - 1)];
+  return total;
+}
+
+std::size_t FileBytesBefore(const Program& p, int writes) {
+  std::size_t total = 0;
+  for (int n = 1; n <= writes; ++n) total += p.writeSize(n);
+  return total;
+}
+
+// Where the nth call of a kind stands in a run's record, 0-based.
+std::size_t PositionOf(const FakePlatform& fake, Call call, int nth) {
+  int seen = 0;
+  for (std::size_t i = 0; i < fake.log.size(); ++i) {
+    if (fake.log[i] == call && ++seen == nth) return i;
+  }
+  ADD_FAILURE() << "no call " << nth << " of " << CallName(call);
+  return fake.log.size();
+}
+
+// The console output of the successful run on a console device before its
+// call at `position`: all that the program had produced by then.
+std::string ShownBefore(const FakePlatform& device, std::size_t position) {
+  return device.output.substr(
+      0, Taken(device.outputWrites,
+               CountBefore(device, position, Call::WriteOutput)));
+}
+
+// The checks that hold for every failed run: the calls up to the failing
+// one are those of the successful run, then only console writes; the
+// console, the printer and the files hold what the successful run had
+// written before the failure, and then only the ending.
+void CheckFailedRun(const Program& p, const ProgramRun& good,
+                    const ProgramRun& failed, std::size_t position,
+                    const std::string& shownBefore, const Ending& ending,
+                    std::size_t fileBytes, std::size_t printerBytes) {
+  const FakePlatform& g = *good.fake;
+  const FakePlatform& f = *failed.fake;
+  EXPECT_EQ(failed.exitCode, ending.exitCode);
+  EXPECT_EQ(f.output, shownBefore + ending.tail);
+  ASSERT_GT(f.log.size(), position);
+  EXPECT_TRUE(std::equal(
+      g.log.begin(), g.log.begin() + static_cast<std::ptrdiff_t>(position) + 1,
+      f.log.begin()))
+      << "the calls before the failure differ from the successful run";
+  for (std::size_t i = position + 1; i < f.log.size(); ++i) {
+    EXPECT_EQ(f.log[i], Call::WriteOutput)
+        << "call " << CallName(f.log[i]) << " after the failure";
+  }
+  EXPECT_EQ(f.printer,
+            std::vector<std::uint8_t>(
+                g.printer.begin(),
+                g.printer.begin() + static_cast<std::ptrdiff_t>(printerBytes)));
+  EXPECT_EQ(f.FileText(p.inputFile), g.FileText(p.inputFile));
+  if (p.outputFile.empty()) return;
+  // Created only by a create before the failing call.
+  if (CountBefore(g, position, Call::CreateFile) == 0) {
+    EXPECT_EQ(f.files.count(p.outputFile), 0u) << "output file created";
+    return;
+  }
+  EXPECT_EQ(f.FileText(p.outputFile),
+            g.FileText(p.outputFile).substr(0, fileBytes));
+}
+
+// The site of a failing console write when standard output is a file:
+// the step whose text filled the block, or the final flush.
+Site BlockSite(const FakePlatform& device, std::size_t blockEnd) {
+  std::size_t total = 0;
+  for (std::size_t s = 1; s <= device.outputWrites.size(); ++s) {
+    total += device.outputWrites[s - 1];
+    if (total >= blockEnd) {
+      return {Call::WriteOutput, static_cast<int>(s),
+              s == device.outputWrites.size(), true};
+    }
+  }
+  ADD_FAILURE() << "a block ends past the whole output";
+  return {Call::WriteOutput, 0, true, true};
+}
+
+void SweepEveryCall(const Program& p, bool outputIsDevice) {
+  const ProgramRun device = RunProgram(p, true, [](FakePlatform&) {});
+  const ProgramRun good = RunProgram(p, outputIsDevice, [](FakePlatform&) {});
+  ASSERT_EQ(good.exitCode, 0);
+  const FakePlatform& g = *good.fake;
+  ASSERT_EQ(g.output, device.fake->output);
+
+  for (std::size_t position = 0; position < g.log.size(); ++position) {
+    const Call call = g.log[position];
+    const int nth = CountBefore(g, position, call) + 1;
+    const int error = TypicalError(call);
+    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(nth));
+    const ProgramRun failed = RunProgram(
+        p, outputIsDevice,
+        [&](FakePlatform& fake) { fake.FailCall(call, nth, error); });
+
+    Site site{call, nth, nth == g.CallCount(call),
+              CountBefore(g, position, p.afterFirstAnswer) > 0};
+    std::string shown;
+    Ending ending;
+    if (call == Call::WriteOutput) {
+      const std::size_t before =
+          Taken(g.outputWrites, CountBefore(g, position, Call::WriteOutput));
+      shown = g.output.substr(0, before);
+      const std::size_t blockEnd =
+          before + g.outputWrites[static_cast<std::size_t>(nth - 1)];
+      const bool finalFlush =
+          !outputIsDevice && site.last && blockEnd % 128 != 0;
+      if (finalFlush) {
+        ending = RuntimeError(error, p.flushPlace);
+      } else {
+        ending = p.expect(
+            outputIsDevice ? site : BlockSite(*device.fake, blockEnd), error);
+      }
+    } else {
+      shown = ShownBefore(*device.fake, PositionOf(*device.fake, call, nth));
+      ending = p.expect(site, error);
+    }
+    CheckFailedRun(
+        p, good, failed, position, shown, ending,
+        FileBytesBefore(p, CountBefore(g, position, Call::WriteFile)),
+        Taken(g.printerWrites, CountBefore(g, position, Call::WritePrinter)));
+  }
+}
+
+TEST(FaultSweep, EveryCallFailsAsSpecifiedOnAConsole) {
+  for (const Program& p : Programs) {
+    SCOPED_TRACE(p.name);
+    SweepEveryCall(p, true);
+  }
+}
+
+TEST(FaultSweep, EveryCallFailsAsSpecifiedWithOutputToAFile) {
+  for (const Program& p : Programs) {
+    SCOPED_TRACE(p.name);
+    SweepEveryCall(p, false);
+  }
+}
+
+// A disk that fills in the middle of each file write: run-time error 101
+// at that write, the file holding every byte that fitted.
+TEST(FaultSweep, DiskFillingInEveryWriteKeepsWhatFitted) {
+  for (const Program& p : Programs) {
+    if (p.outputFile.empty()) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    const FakePlatform& g = *good.fake;
+    for (int nth = 1; nth <= g.CallCount(Call::WriteFile); ++nth) {
+      SCOPED_TRACE(nth);
+      const std::size_t space =
+          FileBytesBefore(p, nth - 1) + p.writeSize(nth) / 2;
+      const ProgramRun failed = RunProgram(
+          p, true, [space](FakePlatform& fake) { fake.diskSpace = space; });
+      const std::size_t position = PositionOf(g, Call::WriteFile, nth);
+      const Site site{Call::WriteFile, nth, nth == g.CallCount(Call::WriteFile),
+                      true};
+      CheckFailedRun(p, good, failed, position, ShownBefore(g, position),
+                     p.expect(site, DiskFull), space, 0);
+    }
+  }
+}
+
+// A printer that runs out of paper in the middle of each write: run-time
+// error 159 at that write, every byte it took kept, nothing more sent.
+TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
+  for (const Program& p : Programs) {
+    if (!p.outputFile.empty()) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    const FakePlatform& g = *good.fake;
+    for (int nth = 1; nth <= g.CallCount(Call::WritePrinter); ++nth) {
+      SCOPED_TRACE(nth);
+      const std::size_t paper =
+          Taken(g.printerWrites, nth - 1) +
+          g.printerWrites[static_cast<std::size_t>(nth - 1)] / 2;
+      const ProgramRun failed = RunProgram(
+          p, true, [paper](FakePlatform& fake) { fake.paper = paper; });
+      const std::size_t position = PositionOf(g, Call::WritePrinter, nth);
+      const Site site{Call::WritePrinter, nth,
+                      nth == g.CallCount(Call::WritePrinter), true};
+      CheckFailedRun(p, good, failed, position, ShownBefore(g, position),
+                     p.expect(site, OutOfPaper), 0, paper);
+    }
+  }
+}
+
+}  // namespace
