@@ -1,0 +1,267 @@
+#include "tools/print_preview.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// ESC @ (initialise) and ESC A 8 (line spacing 8/72 inch): pcxdot's set-up.
+constexpr std::array<std::uint8_t, 5> EscPSetUp{0x1B, 0x40, 0x1B, 0x41, 0x08};
+constexpr std::array<std::uint8_t, 2> EscPReset{0x1B, 0x40};
+constexpr std::array<std::uint8_t, 3> EscPBand{0x1B, 0x2A, 0x04};
+constexpr std::array<std::uint8_t, 2> EscPLineEnd{0x0D, 0x0A};
+constexpr std::size_t BandDotRows = 8;   // one per pin, bit 7 the top
+constexpr std::size_t WidestBand = 640;  // dots: 80 bytes per line
+constexpr std::size_t BandDotStep = 64;  // dots: 8 bytes per line
+
+// ESC * t 150 R and ESC * r A: pcxlaser's start of raster graphics.
+constexpr std::string_view PclStart = "\x1B*t150R\x1B*rA";
+constexpr std::string_view PclRowStart = "\x1B*b";
+constexpr std::string_view PclEndPrefix = "\x1B*r";
+constexpr std::string_view PclEnd = "\x1B*rB";
+constexpr std::array<std::uint8_t, 1> FormFeed{0x0C};
+constexpr std::size_t WidestRow = 120;  // bytes
+constexpr std::size_t RowByteStep = 8;  // bytes
+
+// The stream read from the front, never beyond its end.
+class Cursor {
+ public:
+  explicit Cursor(std::span<const std::uint8_t> stream) : stream_(stream) {}
+
+  std::size_t offset() const { return offset_; }
+  bool AtEnd() const { return offset_ == stream_.size(); }
+  std::size_t Left() const { return stream_.size() - offset_; }
+  std::uint8_t Peek() const {
+    assert(!AtEnd());
+    return stream_[offset_];
+  }
+  std::uint8_t Take() {
+    assert(!AtEnd());
+    return stream_[offset_++];
+  }
+  std::span<const std::uint8_t> TakeSpan(std::size_t count) {
+    assert(count <= Left());
+    const auto part = stream_.subspan(offset_, count);
+    offset_ += count;
+    return part;
+  }
+
+  // Whether the next bytes are `expected`; the cursor moves over the bytes
+  // that match, so that on a mismatch it stands at the first one that does
+  // not (or at the end).
+  template <typename Bytes>
+  bool Match(const Bytes& expected) {
+    for (const auto byte : expected) {
+      if (AtEnd() || Peek() != static_cast<std::uint8_t>(byte)) return false;
+      ++offset_;
+    }
+    return true;
+  }
+
+  // Whether the next bytes are `expected`, without moving.
+  template <typename Bytes>
+  bool LooksAt(const Bytes& expected) const {
+    std::size_t at = offset_;
+    for (const auto byte : expected) {
+      if (at == stream_.size() ||
+          stream_[at] != static_cast<std::uint8_t>(byte)) {
+        return false;
+      }
+      ++at;
+    }
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> stream_;
+  std::size_t offset_ = 0;
+};
+
+PreviewResult Refuse(const Cursor& at, std::string reason) {
+  PreviewResult result;
+  result.fault = StreamFault{at.offset(), std::move(reason)};
+  return result;
+}
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+// The page's rows grow by `rows` blank rows of the page's width.
+void AddRows(PrintedPage& page, std::size_t rows) {
+  page.height += rows;
+  page.dots.resize(page.height * (page.width / 8), 0);
+}
+
+// One band of `data` bytes, one per dot column, left to right; bit 7 of
+// each fires the top pin. Its eight rows are added to the page.
+void AddBand(PrintedPage& page, std::span<const std::uint8_t> data) {
+  const std::size_t firstRow = page.height + 1;
+  AddRows(page, BandDotRows);
+  const std::size_t rowBytes = page.width / 8;
+  for (std::size_t column = 1; column <= data.size(); ++column) {
+    const std::uint8_t pins = data[column - 1];
+    for (std::size_t pin = 1; pin <= BandDotRows; ++pin) {
+      if ((pins & (0x80u >> (pin - 1))) == 0) continue;
+      const std::size_t row = firstRow + pin - 1;
+      page.dots[(row - 1) * rowBytes + (column - 1) / 8] |=
+          static_cast<std::uint8_t>(0x80u >> ((column - 1) % 8));
+    }
+  }
+}
+
+PreviewResult ReadEscP(Cursor& in) {
+  PreviewResult result;
+  PrintedPage& page = result.page;
+  page.language = PrinterLanguage::EscP;
+  if (!in.Match(EscPSetUp)) {
+    return Refuse(in, "expected pcxdot's set-up ESC @ ESC A 8");
+  }
+  for (std::size_t band = 1;; ++band) {
+    if (in.LooksAt(EscPReset)) break;
+    if (!in.Match(EscPBand)) {
+      if (in.AtEnd())
+        return Refuse(in, "the stream ends before the final ESC @");
+      return Refuse(in, "expected a band (ESC * 4 n1 n2) or the final ESC @");
+    }
+    if (in.Left() < 2) {
+      in.TakeSpan(in.Left());
+      return Refuse(in, "the stream ends inside a band command");
+    }
+    const Cursor countAt = in;
+    const std::size_t n1 = in.Take();
+    const std::size_t dots = n1 + 256 * std::size_t{in.Take()};
+    if (dots % BandDotStep != 0 || dots > WidestBand) {
+      return Refuse(countAt, "band " + Number(band) + " has " + Number(dots) +
+                                 " dots: pcxdot sends 0 to 640 in steps of 64");
+    }
+    if (band == 1) page.width = dots;
+    if (dots != page.width) {
+      return Refuse(countAt, "band " + Number(band) + " has " + Number(dots) +
+                                 " dots, band 1 had " + Number(page.width));
+    }
+    if (in.Left() < dots) {
+      in.TakeSpan(in.Left());
+      return Refuse(in,
+                    "the stream ends inside the data of band " + Number(band));
+    }
+    AddBand(page, in.TakeSpan(dots));
+    if (!in.Match(EscPLineEnd)) {
+      return Refuse(in,
+                    "expected CR LF after the data of band " + Number(band));
+    }
+  }
+  in.Match(EscPReset);
+  if (!in.AtEnd()) return Refuse(in, "a byte after the final ESC @");
+  return result;
+}
+
+// The decimal byte count of a row command, up to its "W": digits without
+// leading zeros, 0 written as "0". Empty when the text is not such a count.
+std::optional<std::size_t> ReadRowCount(Cursor& in) {
+  std::size_t value = 0;
+  std::size_t digits = 0;
+  while (!in.AtEnd() && in.Peek() >= '0' && in.Peek() <= '9') {
+    if (digits == 1 && value == 0) return std::nullopt;  // a leading zero
+    if (digits == 3) return std::nullopt;  // more than pcxlaser ever sends
+    value = value * 10 + static_cast<std::size_t>(in.Take() - '0');
+    ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  return value;
+}
+
+PreviewResult ReadPcl(Cursor& in) {
+  PreviewResult result;
+  PrintedPage& page = result.page;
+  page.language = PrinterLanguage::Pcl;
+  if (!in.Match(PclStart)) {
+    return Refuse(in, "expected pcxlaser's start ESC * t 150 R ESC * r A");
+  }
+  for (std::size_t row = 1;; ++row) {
+    if (in.LooksAt(PclEndPrefix)) break;
+    if (!in.Match(PclRowStart)) {
+      if (in.AtEnd()) return Refuse(in, "the stream ends before ESC * r B");
+      return Refuse(in, "expected a row (ESC * b # W) or the end ESC * r B");
+    }
+    const Cursor countAt = in;
+    const std::optional<std::size_t> bytes = ReadRowCount(in);
+    if (!bytes) {
+      if (in.AtEnd()) return Refuse(in, "the stream ends inside a row command");
+      return Refuse(in, "row " + Number(row) +
+                            ": expected a byte count of 1 to 3 digits, "
+                            "without leading zeros");
+    }
+    if (!in.Match(std::string_view("W"))) {
+      if (in.AtEnd()) return Refuse(in, "the stream ends inside a row command");
+      return Refuse(in, "row " + Number(row) + ": expected W after the count");
+    }
+    if (*bytes % RowByteStep != 0 || *bytes > WidestRow) {
+      return Refuse(countAt, "row " + Number(row) + " has " + Number(*bytes) +
+                                 " bytes: pcxlaser sends 0 to 120 in steps "
+                                 "of 8");
+    }
+    if (row == 1) page.width = *bytes * 8;
+    if (*bytes * 8 != page.width) {
+      return Refuse(countAt, "row " + Number(row) + " has " + Number(*bytes) +
+                                 " bytes, row 1 had " + Number(page.width / 8));
+    }
+    if (in.Left() < *bytes) {
+      in.TakeSpan(in.Left());
+      return Refuse(in,
+                    "the stream ends inside the data of row " + Number(row));
+    }
+    const auto data = in.TakeSpan(*bytes);
+    AddRows(page, 1);
+    std::copy(data.begin(), data.end(),
+              page.dots.end() - static_cast<std::ptrdiff_t>(data.size()));
+  }
+  if (!in.Match(PclEnd)) {
+    if (in.AtEnd()) return Refuse(in, "the stream ends inside ESC * r B");
+    return Refuse(in, "expected the end ESC * r B");
+  }
+  if (!in.Match(FormFeed)) {
+    if (in.AtEnd()) return Refuse(in, "the stream ends before the form feed");
+    return Refuse(in, "expected the form feed after ESC * r B");
+  }
+  if (!in.AtEnd()) return Refuse(in, "a byte after the form feed");
+  return result;
+}
+
+}  // namespace
+
+bool PrintedPage::Dot(std::size_t row, std::size_t column) const {
+  assert(row >= 1 && row <= height && column >= 1 && column <= width);
+  const std::uint8_t byte = dots[(row - 1) * (width / 8) + (column - 1) / 8];
+  return (byte & (0x80u >> ((column - 1) % 8))) != 0;
+}
+
+std::optional<PrinterLanguage> DetectLanguage(
+    std::span<const std::uint8_t> stream) {
+  const Cursor in(stream);
+  if (in.LooksAt(EscPReset)) return PrinterLanguage::EscP;
+  if (in.LooksAt(PclStart.substr(0, 3))) return PrinterLanguage::Pcl;
+  return std::nullopt;
+}
+
+PreviewResult ReadPrinterStream(std::span<const std::uint8_t> stream,
+                                PrinterLanguage language) {
+  Cursor in(stream);
+  switch (language) {
+    case PrinterLanguage::EscP:
+      return ReadEscP(in);
+    case PrinterLanguage::Pcl:
+      return ReadPcl(in);
+  }
+  assert(false);
+  return {};
+}
+
+std::vector<std::uint8_t> PbmImage(const PrintedPage& page) {
+  const std::string header =
+      "P4\n" + Number(page.width) + " " + Number(page.height) + "\n";
+  std::vector<std::uint8_t> image(header.begin(), header.end());
+  image.insert(image.end(), page.dots.begin(), page.dots.end());
+  return image;
+}
