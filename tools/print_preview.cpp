@@ -111,6 +111,8 @@ void AddBand(PrintedPage& page, std::span<const std::uint8_t> data) {
   }
 }
 
+// pcxdot's stream: the set-up, bands of one width, the final ESC @ and
+// nothing after it.
 PreviewResult ReadEscP(Cursor& in) {
   PreviewResult result;
   PrintedPage& page = result.page;
@@ -152,7 +154,7 @@ PreviewResult ReadEscP(Cursor& in) {
                     "expected CR LF after the data of band " + Number(band));
     }
   }
-  in.Match(EscPReset);
+  in.Match(EscPReset);  // seen at the top of the loop
   if (!in.AtEnd()) return Refuse(in, "a byte after the final ESC @");
   return result;
 }
@@ -172,6 +174,8 @@ std::optional<std::size_t> ReadRowCount(Cursor& in) {
   return value;
 }
 
+// pcxlaser's stream: the start, rows of one width, the end, the form feed
+// and nothing after it.
 PreviewResult ReadPcl(Cursor& in) {
   PreviewResult result;
   PrintedPage& page = result.page;
