@@ -1,4 +1,5 @@
-// Fault injection across the whole successful path of each program.
+// Fault injection across the whole successful path of each program (and
+// the path of a user who declines to print).
 //
 // Each program runs once to its successful end on the fake host, and the
 // calls it made are recorded. Then, for every position in that record, the
@@ -278,6 +279,12 @@ void SetUpPrint(FakePlatform& fake) {
   fake.input = ImageName + "\r\nY\r\n";
 }
 
+// The user declines to print: the image is closed, nothing is printed.
+void SetUpDeclined(FakePlatform& fake) {
+  fake.PutFile(ImageName, ImageFile());
+  fake.input = ImageName + "\r\nN\r\n";
+}
+
 std::size_t NoFileWrites(int) { return 0; }
 
 // The places of the steps that both printing programs share: the reader's
@@ -342,6 +349,22 @@ Ending ExpectLaser(const Site& s, int error) {
   return ExpectPrint(s, error, LaserPlaces);
 }
 
+// After an answer other than Y the image is closed in the dialogue.
+Ending ExpectDeclined(const Site& s, int error, const PrintPlaces& places) {
+  if (s.call == Call::CloseFile) {
+    return RuntimeError(error, (places.reader + ":000A").c_str());
+  }
+  return ExpectPrint(s, error, places);
+}
+
+Ending ExpectDotDeclined(const Site& s, int error) {
+  return ExpectDeclined(s, error, DotPlaces);
+}
+
+Ending ExpectLaserDeclined(const Site& s, int error) {
+  return ExpectDeclined(s, error, LaserPlaces);
+}
+
 const Program Programs[] = {
     {"const2dbf", ExportToEnd, SetUpExport, Call::OpenFile, TableName,
      ConstantsName, ExportWriteSize, "1101:00FF", ExpectExport},
@@ -351,6 +374,10 @@ const Program Programs[] = {
      NoFileWrites, "1302:0006", ExpectDot},
     {"pcxlaser", RunLaserPrint, SetUpPrint, Call::OpenFile, "", ImageName,
      NoFileWrites, "1402:0007", ExpectLaser},
+    {"pcxdot, declined", RunDotPrint, SetUpDeclined, Call::OpenFile, "",
+     ImageName, NoFileWrites, "1301:000A", ExpectDotDeclined},
+    {"pcxlaser, declined", RunLaserPrint, SetUpDeclined, Call::OpenFile, "",
+     ImageName, NoFileWrites, "1401:000A", ExpectLaserDeclined},
 };
 
 // ------------------------------------------------------------------ runs
