@@ -128,6 +128,25 @@ closed_output "dbf2const, output closed" "$dbf2const" 'zero.dbf\ngone.kdt\n' 160
 closed_output "pcxdot, output closed" "$pcxdot" 'page.pcx\nY\n' 160
 closed_output "pcxlaser, output closed" "$pcxlaser" 'page.pcx\nY\n' 160
 
+# --- A closed standard input or output: its first read or write fails
+# with 6 (invalid handle). A closed output is not a device, so its text is
+# held back to the end; the table is written whole meanwhile, with none of
+# that text in it.
+rm -f closed.dbf
+printf 'zero.kdt\nclosed.dbf\n' | "$const2dbf" >&-; code=$?
+[ $code = 6 ] || fail "const2dbf, output closed: exit code $code, expected 6"
+cmp -s closed.dbf zero.dbf || fail "const2dbf, output closed: table differs"
+
+"$dbf2const" <&- > out.txt; code=$?
+expect "dbf2const, input closed" 6 $code out.txt \
+  'NAME OF DBASEIII FILE TO CONVERT? Runtime error 006 at 1201:0002.\r\n'
+
+rm -f "$dot_lpt1" && : > "$dot_lpt1"
+"$pcxdot" <&- > out.txt; code=$?
+expect "pcxdot, input closed" 6 $code out.txt \
+  'Which PCX file to print? Runtime error 006 at 1301:0002.\r\n'
+[ -s "$dot_lpt1" ] && fail "pcxdot, input closed: the printer got bytes"
+
 # --- A full disk.
 printf 'zero.kdt\n/dev/full\n' | "$const2dbf" > out.txt; code=$?
 expect "const2dbf, table on /dev/full" 101 $code out.txt \
@@ -139,6 +158,7 @@ expect "dbf2const, constants file on /dev/full" 101 $code out.txt \
 
 # Standard output on /dev/full is a device that is out of paper: 159 at the
 # first prompt.
+rm -f never.dbf
 printf 'zero.kdt\nnever.dbf\n' | "$const2dbf" > /dev/full; code=$?
 [ $code = 159 ] || fail "const2dbf, output on /dev/full: exit code $code"
 [ -e never.dbf ] && fail "const2dbf, output on /dev/full: table created"
