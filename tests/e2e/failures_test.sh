@@ -1,8 +1,9 @@
 #!/bin/bash
 # The four programs as built, on this host's real failures:
-#   - Ctrl-C (SIGINT) while a program waits for input: exit code 255 and no
-#     message;
+#   - Ctrl-C (SIGINT, also SIGQUIT) while a program waits for input: exit
+#     code 255 and no message;
 #   - a standard output whose reader has gone: a run-time error, no hang;
+#   - a closed standard input or output: invalid handle (6);
 #   - a standard output, a table or a constants file on a full disk
 #     (/dev/full);
 #   - a printer that is out of paper (/dev/full as LPT1) and one that stops
@@ -75,10 +76,11 @@ rm -f "$dot_lpt1" "$laser_lpt1"
 : > "$dot_lpt1"
 : > "$laser_lpt1"
 
-# --- Ctrl-C at a prompt: exit code 255, nothing written (the prompt is
-# still in the buffer of a redirected standard output).
+# --- Ctrl-C (SIGINT, or SIGQUIT) at a prompt: exit code 255, nothing
+# written (the prompt is still in the buffer of a redirected standard
+# output).
 sigint() {
-  local name=$1 program=$2 answers=$3 file=$4 code
+  local name=$1 program=$2 answers=$3 file=$4 signal=${5:-INT} code
   rm -f in.fifo && mkfifo in.fifo
   "$program" < in.fifo > out.txt &
   local pid=$!
@@ -86,7 +88,7 @@ sigint() {
   exec 7> in.fifo
   [ -n "$answers" ] && printf '%b' "$answers" >&7
   if waiting_for_input $pid "$file"; then
-    kill -INT $pid
+    kill -"$signal" $pid
   else
     fail "$name: never waited for input"
   fi
@@ -101,6 +103,7 @@ sigint "dbf2const, first prompt" "$dbf2const" "" ""
 sigint "pcxdot, image name" "$pcxdot" "" ""
 sigint "pcxdot, printer ready" "$pcxdot" 'page.pcx\n' page.pcx
 sigint "pcxlaser, printer ready" "$pcxlaser" 'page.pcx\n' page.pcx
+sigint "dbf2const, second prompt, SIGQUIT" "$dbf2const" 'zero.dbf\n' "" QUIT
 
 # --- A pipe whose reader has gone: the first write of standard output
 # fails (160, write fault) and so does the message; the program ends.
