@@ -407,11 +407,13 @@ int CountBefore(const FakePlatform& fake, std::size_t end, Call call) {
                  fake.log.begin() + static_cast<std::ptrdiff_t>(end), call));
 }
 
-// The bytes that the successful writes of one kind before call `end` took.
+// The bytes that the first `writes` writes took, from the sizes that the
+// fake recorded for each.
 std::size_t Taken(const std::vector<std::size_t>& sizes, int writes) {
   std::size_t total = 0;
-  for (int i = 1; i <= writes; ++i)
+  for (int i = 1; i <= writes; ++i) {
     total += sizes[static_cast<std::size_t>(i - 1)];
+  }
   return total;
 }
 
