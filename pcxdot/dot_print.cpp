@@ -103,14 +103,21 @@ std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine) {
 
 std::array<std::uint8_t, 8> ColumnBytes(const BandBuffer& band, std::size_t c) {
   assert(c >= 1 && c <= BandColumns);
+  // The 8 x 8 block as one 64-bit word, row 1 in the top byte, then
+  // transposed in three steps that swap 1 x 1, 2 x 2 and 4 x 4 sub-blocks
+  // across the diagonal: byte k of the result is then pixel k of every row,
+  // row 1 in its top bit.
+  std::uint64_t x = 0;
+  for (std::size_t r = 1; r <= BandRows; ++r) x = (x << 8) | band[r - 1][c - 1];
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  x ^= t ^ (t << 28);
   std::array<std::uint8_t, 8> dots = {};
   for (std::size_t k = 1; k <= 8; ++k) {
-    const auto pixel = static_cast<unsigned>(0x80u >> (k - 1));
-    unsigned column = 0;
-    for (std::size_t r = 1; r <= BandRows; ++r) {
-      if ((band[r - 1][c - 1] & pixel) != 0) column |= 0x80u >> (r - 1);
-    }
-    dots[k - 1] = static_cast<std::uint8_t>(column);
+    dots[k - 1] = static_cast<std::uint8_t>(x >> (64 - 8 * k));
   }
   return dots;
 }

@@ -52,6 +52,32 @@ TEST(ColumnBytes, TransposesAnEightByEightBlock) {
   }
 }
 
+// Every bit of random blocks against the rule itself: bit 7 - (k - 1) of
+// row r becomes bit 7 - (r - 1) of output byte k.
+TEST(ColumnBytes, AgreesWithTheBitRuleOnRandomBlocks) {
+  std::uint32_t seed = 12345;
+  for (int round = 1; round <= 200; ++round) {
+    BandBuffer band = {};
+    for (auto& row : band) {
+      for (auto& byte : row) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+      }
+    }
+    for (std::size_t c = 1; c <= BandColumns; c += 13) {
+      const auto dots = ColumnBytes(band, c);
+      for (std::size_t k = 1; k <= 8; ++k) {
+        for (std::size_t r = 1; r <= BandRows; ++r) {
+          const bool pixel = (band[r - 1][c - 1] >> (8 - k)) & 1;
+          const bool dot = (dots[k - 1] >> (8 - r)) & 1;
+          ASSERT_EQ(dot, pixel) << "round " << round << " c " << c << " k "
+                                << k << " r " << r;
+        }
+      }
+    }
+  }
+}
+
 TEST(ColumnBytes, TakesTheColumnAskedFor) {
   BandBuffer band = {};
   band[0][79] = 0x01;  // row 1, byte column 80, rightmost pixel
