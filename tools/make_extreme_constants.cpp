@@ -10,6 +10,7 @@
 // leading blanks, one with a byte of the DOS code page (F8h, a degree sign)
 // and a comment length byte above its capacity, as only a damaged file has.
 // The other chelators are all zeros with empty names.
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -79,8 +80,12 @@ ConstantsTable ExtremeTable() {
   FillNumbers(numbers);
   numbers.ChelatorName.Assign("NUMBERS");
   for (int j = 1; j <= MetalSlotCount; ++j) {
-    numbers.MetalName(j).Assign("M" + std::to_string(j));
-    numbers.Comment(j).Assign("slot " + std::to_string(j));
+    // Built in a buffer: GCC 12 at -O3 warns falsely on string concatenation.
+    char text[16];
+    std::snprintf(text, sizeof text, "M%d", j);
+    numbers.MetalName(j).Assign(text);
+    std::snprintf(text, sizeof text, "slot %d", j);
+    numbers.Comment(j).Assign(text);
   }
 
   // Chelator 2: every name and comment empty, numbers negative.
