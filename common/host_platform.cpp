@@ -111,6 +111,18 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size,
   return 0;
 }
 
+// A descriptor of the program's own, moved above 0 to 2: when standard
+// input or output was closed at the start, a file opened later must not take
+// its place, so that console reads and writes still fail as they should.
+int AboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 }  // namespace
 
 int DosErrorOf(HostCall call, int hostError) {
@@ -167,7 +179,7 @@ int HostPlatform::FindFirst(const char* name, std::uint64_t& size) {
 
 int HostPlatform::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = AboveStandard(::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   // A directory opens for reading here; the programs refuse it, as DOS does.
   struct stat info = {};
@@ -181,8 +193,8 @@ int HostPlatform::OpenFile(const char* name, FileHandle& handle) {
 
 int HostPlatform::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
-  const int fd =
-      ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = AboveStandard(
+      ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   handle = fd;
   return 0;
@@ -231,8 +243,8 @@ int HostPlatform::GetDate(DosDate& date) {
 int HostPlatform::OpenPrinter() {
   // Never created: a missing device is a missing device. A regular file
   // there is a capture file and starts empty.
-  const int fd =
-      ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  const int fd = AboveStandard(
+      ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   if (::isatty(fd)) {
     struct termios mode = {};
