@@ -1,9 +1,11 @@
 #!/bin/bash
 # The printing programs with standard output closed. Such an output is not
-# a device, so its text is held back to the end of the program, where
-# writing it fails with 6 (invalid handle). The printer, opened before the
-# first prompt, must never take descriptor 1: it receives exactly the print
-# that a run with an open output sends, and none of the console's text.
+# a device, so its text is held back in blocks of 128 bytes; the first
+# block written fails with 6 (invalid handle) and stops the program. The
+# printer, opened before the first prompt, must never take descriptor 1: it
+# receives the start of the print that a run with an open output sends (all
+# of it when the console's text is shorter than a block), and none of the
+# console's text.
 #
 # Arguments: a pcxdot and a pcxlaser built with LPT1 at the paths given
 # after each, and a scratch directory.
@@ -29,7 +31,7 @@ for run in "pcxdot $pcxdot $dot_lpt1" "pcxlaser $pcxlaser $laser_lpt1"; do
     echo "FAIL $1, output closed: exit code $code, expected 6"
     failures=$((failures + 1))
   fi
-  if ! cmp -s "$3" want.prn; then
+  if [ ! -s "$3" ] || ! cmp -s -n "$(stat -c %s "$3")" "$3" want.prn; then
     echo "FAIL $1, output closed: the printer got other bytes:"
     od -c "$3" | tail -5
     failures=$((failures + 1))
