@@ -56,7 +56,8 @@ int Report(Platform& dos, std::string_view name, std::string_view message,
 // program at the first record that cannot be read whole.
 void ReadConstantsFile(Platform& dos) {
   for (int i = 1; i <= ChelatorCount; ++i) {
-    const auto bytes = RecordBytes(state.table[i - 1]);
+    const auto bytes =
+        RecordBytes(state.table[static_cast<std::size_t>(i - 1)]);
     ReadExact(dos, state.constantsFile, bytes.data(), bytes.size());
     CheckIo(dos, ReadRecords);
   }
@@ -87,7 +88,8 @@ void SetText(int n, std::string_view value) {
 // The chelator's texts are made once and serve all nine of its records.
 void WriteTableRecords(Platform& dos) {
   for (int i = 1; i <= ChelatorCount; ++i) {
-    const ChelatorRecord& chelator = state.table[i - 1];
+    const ChelatorRecord& chelator =
+        state.table[static_cast<std::size_t>(i - 1)];
     SetText(ChelatorField, chelator.ChelatorName.Text());
     for (int k = 1; k <= HCount; ++k) {
       SetNumber(HField(k), chelator.H(k));

@@ -5,9 +5,9 @@
 DbfHeaderNumbers ReadHeaderNumbers(
     std::span<const std::uint8_t, sizeof(DbfHeader)> header) {
   DbfHeaderNumbers numbers;
-  numbers.RecordCount = static_cast<std::uint32_t>(
-      header[4] | (header[5] << 8) | (header[6] << 16) |
-      (std::uint32_t{header[7]} << 24));
+  numbers.RecordCount =
+      std::uint32_t{header[4]} | (std::uint32_t{header[5]} << 8) |
+      (std::uint32_t{header[6]} << 16) | (std::uint32_t{header[7]} << 24);
   numbers.HeaderLength =
       static_cast<std::uint16_t>(header[8] | (header[9] << 8));
   numbers.RecordLength =

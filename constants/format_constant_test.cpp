@@ -153,7 +153,7 @@ std::string ReferenceText(const Real6& x) {
   for (int n = 1; n <= unit; ++n) numerator.Divide(10);
 
   std::string thousandths = numerator.Decimal();
-  if (thousandths != "0") thousandths += std::string(unit + 3, '0');
+  if (thousandths != "0") thousandths += std::string(static_cast<std::size_t>(unit + 3), '0');
   if (thousandths.size() < 4) {
     thousandths = std::string(4 - thousandths.size(), '0') + thousandths;
   }

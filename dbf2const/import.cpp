@@ -75,7 +75,8 @@ void CopyText(LengthPrefixedString<Capacity>& target, std::string_view field) {
 
 void WriteConstantsFile(Platform& dos) {
   for (int i = 1; i <= ChelatorCount; ++i) {
-    const auto bytes = RecordBytes(state.table[i - 1]);
+    const auto bytes =
+        RecordBytes(state.table[static_cast<std::size_t>(i - 1)]);
     WriteExact(dos, state.constantsFile, bytes.data(), bytes.size());
     CheckIo(dos, WriteRecord);
   }

@@ -64,7 +64,7 @@ Real6 NearestToThousandths(bool negative, std::uint64_t n) {
       static_cast<std::uint64_t>(m) - (std::uint64_t{1} << 39);
   Real6 r{};
   r[0] = static_cast<std::uint8_t>(e + 129);
-  for (int b = 1; b <= 4; ++b)
+  for (std::size_t b = 1; b <= 4; ++b)
     r[b] = static_cast<std::uint8_t>(f >> (8 * (b - 1)));
   r[5] = static_cast<std::uint8_t>((f >> 32) | (negative ? 0x80 : 0));
   return r;
@@ -74,8 +74,8 @@ Real6 NearestToThousandths(bool negative, std::uint64_t n) {
 std::uint64_t Thousandths(const Real6& value) {
   if (value[0] == 0) return 0;
   std::uint64_t f = 0;
-  for (int b = 5; b >= 1; --b)
-    f = (f << 8) | (b == 5 ? (value[b] & 0x7F) : value[b]);
+  for (std::size_t b = 5; b >= 1; --b)
+    f = (f << 8) | (b == 5 ? (value[b] & 0x7Fu) : value[b]);
   const Wide m = (std::uint64_t{1} << 39) + f;
   const int exponent = value[0] - 168;  // value = m * 2^exponent
   if (exponent >= 0) return static_cast<std::uint64_t>((m << exponent) * 1000);

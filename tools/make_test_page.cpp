@@ -26,7 +26,8 @@ constexpr int RowBytes = Width / 8;
 std::array<std::array<bool, Width>, Height> page = {};
 
 void Set(int x, int y) {
-  if (x >= 0 && x < Width && y >= 0 && y < Height) page[y][x] = true;
+  if (x >= 0 && x < Width && y >= 0 && y < Height)
+    page[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = true;
 }
 
 void Box(int x0, int y0, int x1, int y1) {
@@ -131,7 +132,9 @@ void Text(int x, int y, int scale, std::string_view text) {
     const Glyph& glyph = GlyphOf(letter);
     for (int row = 1; row <= 7; ++row) {
       for (int column = 1; column <= 5; ++column) {
-        if ((glyph.rows[row - 1] & (0x10 >> (column - 1))) == 0) continue;
+        if ((glyph.rows[static_cast<std::size_t>(row - 1)] &
+             (0x10 >> (column - 1))) == 0)
+          continue;
         Box(x + (column - 1) * scale, y + (row - 1) * scale,
             x + column * scale - 1, y + row * scale - 1);
       }
@@ -190,7 +193,9 @@ void DrawPage() {
 std::array<std::uint8_t, RowBytes> RowOf(int y) {
   std::array<std::uint8_t, RowBytes> row = {};
   for (int x = 0; x < Width; ++x) {
-    if (!page[y][x]) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    if (!page[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
+      row[static_cast<std::size_t>(x / 8)] |=
+          static_cast<std::uint8_t>(0x80 >> (x % 8));
   }
   return row;
 }
