@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "common/dos_errors.h"
+
 namespace {
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int AccessDenied = 5;
-constexpr int InvalidHandle = 6;
-constexpr int DiskFull = 101;
-constexpr int OutOfPaper = 159;
+using namespace DosError;
 constexpr std::uint64_t DirectorySize = 4096;
 }  // namespace
 

@@ -11,18 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/dos_errors.h"
+
 namespace {
 
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int TooManyOpenFiles = 4;
-constexpr int AccessDenied = 5;
-constexpr int InvalidHandle = 6;
-constexpr int DiskFull = 101;
-constexpr int NotReady = 152;
-constexpr int OutOfPaper = 159;
-constexpr int WriteFault = 160;
-constexpr int ReadFault = 161;
+using namespace DosError;
 
 struct ErrorRow {
   int hostError;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/console.h"
+#include "common/dos_errors.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void ReadExact(Platform& dos, FileHandle handle, std::uint8_t* buffer,
   std::size_t got = 0;
   const int error = dos.ReadFile(handle, buffer, size, got);
   if (error != 0) return SetPending(error);
-  if (got < size) SetPending(100);
+  if (got < size) SetPending(DosError::ShortRead);
 }
 
 std::size_t ReadSome(Platform& dos, FileHandle handle, std::uint8_t* buffer,

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_errors.h"
 #include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/chelator_record.h"
@@ -31,12 +32,7 @@
 
 namespace {
 
-constexpr int FileNotFound = 2;
-constexpr int AccessDenied = 5;
-constexpr int DiskFull = 101;
-constexpr int OutOfPaper = 159;
-constexpr int WriteFault = 160;
-constexpr int ReadFault = 161;
+using namespace DosError;
 
 // The error that a call of each kind fails with: what the host reports for
 // the usual failure of that kind.
