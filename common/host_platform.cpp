@@ -133,8 +133,12 @@ int DosErrorOf(HostCall call, int hostError) {
 HostPlatform::HostPlatform(const char* printerPath) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
+  // What standard output is, asked once: a character device gets every
+  // output step at once, a regular file the error numbers of a file.
   struct stat info = {};
-  outputIsFile_ = ::fstat(1, &info) == 0 && S_ISREG(info.st_mode);
+  const bool known = ::fstat(1, &info) == 0;
+  outputIsFile_ = known && S_ISREG(info.st_mode);
+  outputIsDevice_ = known && S_ISCHR(info.st_mode);
 }
 
 int HostPlatform::ReadInput(std::uint8_t* buffer, std::size_t size,
@@ -157,10 +161,7 @@ int HostPlatform::WriteOutput(const std::uint8_t* data, std::size_t size) {
                     error);
 }
 
-bool HostPlatform::OutputIsDevice() {
-  struct stat info = {};
-  return ::fstat(1, &info) == 0 && S_ISCHR(info.st_mode);
-}
+bool HostPlatform::OutputIsDevice() { return outputIsDevice_; }
 
 int HostPlatform::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;

@@ -32,6 +32,7 @@ class HostPlatform final : public Platform {
   char printerPath_[4096] = {};
   int printer_ = -1;
   bool outputIsFile_ = false;
+  bool outputIsDevice_ = false;
 };
 
 // How a host errno becomes a DOS error number, by the kind of operation.
