@@ -22,12 +22,15 @@ struct ConsoleState {
 };
 ConsoleState console;
 
-void WriteOut(Platform& dos) {
+// Hands what the buffer holds to standard output and empties the buffer;
+// the DOS error of the write, 0 for none or for an empty buffer.
+int WriteBuffer(Platform& dos) {
   const std::size_t length = console.outLength;
   console.outLength = 0;
-  if (length == 0) return;
-  SetPending(dos.WriteOutput(console.out, length));
+  return length == 0 ? 0 : dos.WriteOutput(console.out, length);
 }
+
+void WriteOut(Platform& dos) { SetPending(WriteBuffer(dos)); }
 
 // The next input byte without taking it; NoByte at the end of the input
 // (1Ah or the end of descriptor 0) and after a failed read.
@@ -95,19 +98,23 @@ void WriteText(Platform& dos, std::string_view text) {
 void WriteLineEnd(Platform& dos) { WriteText(dos, "\r\n"); }
 
 void WriteNumber(Platform& dos, long value, int width) {
-  char digits[24];
-  int count = 0;
-  // Digits from the lowest up, on the magnitude as unsigned so that the
-  // smallest long has one too.
+  // The field is built from its right end: the digits from the lowest up,
+  // on the magnitude as unsigned so that the smallest long has one too,
+  // then the sign, then the blanks in front.
+  constexpr std::size_t FieldRoom = 32;  // characters
+  assert(width >= 0 && static_cast<std::size_t>(width) <= FieldRoom);
+  char field[FieldRoom];
+  std::size_t first = FieldRoom;
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
                                       : static_cast<unsigned long>(value);
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    field[--first] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
-  for (int pad = count; pad < width; ++pad) WriteText(dos, " ");
-  for (int i = count; i >= 1; --i) WriteText(dos, {&digits[i - 1], 1});
+  if (value < 0) field[--first] = '-';
+  while (FieldRoom - first < static_cast<std::size_t>(width))
+    field[--first] = ' ';
+  WriteText(dos, {field + first, FieldRoom - first});
 }
 
 void EndStep(Platform& dos) {
@@ -168,11 +175,7 @@ void ReportLine(Platform& dos, std::string_view prefix,
   CheckIo(dos, place);
 }
 
-void WriteBufferedOutputAnyway(Platform& dos) {
-  const std::size_t length = console.outLength;
-  console.outLength = 0;
-  if (length > 0) (void)dos.WriteOutput(console.out, length);
-}
+void WriteBufferedOutputAnyway(Platform& dos) { (void)WriteBuffer(dos); }
 
 void WriteDirect(Platform& dos, std::string_view text) {
   (void)dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
