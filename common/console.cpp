@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "common/runtime.h"
+#include "common/pending_error.h"
 
 namespace {
 
@@ -160,24 +160,8 @@ char ReadAnswer(Platform& dos) {
   return static_cast<char>(first);
 }
 
-void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
-             LineText& name, std::size_t capacity, Place readPlace) {
-  WritePrompt(dos, prompt);
-  CheckIo(dos, promptPlace);
-  ReadLine(dos, name, capacity);
-  CheckIo(dos, readPlace);
-}
-
-void ReportLine(Platform& dos, std::string_view prefix,
-                std::string_view message, Place place) {
-  WriteText(dos, prefix);
-  WriteLine(dos, message);
-  CheckIo(dos, place);
-}
-
-void WriteBufferedOutputAnyway(Platform& dos) { (void)WriteBuffer(dos); }
-
 void WriteDirect(Platform& dos, std::string_view text) {
+  (void)WriteBuffer(dos);
   (void)dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
                         text.size());
 }

@@ -3,8 +3,9 @@
 //
 // Standard output that is a character device is written at the end of every
 // output step (EndStep); redirected to a file it goes out in blocks of 128
-// bytes and at the end of the program. Every operation here is checked in
-// the way of common/runtime.h: it does nothing while an error is pending.
+// bytes and at the end of the program. Every operation here is checked: a
+// failure stays pending (common/pending_error.h), and nothing is done while
+// an error is pending, but for WriteDirect.
 #pragma once
 
 #include <array>
@@ -13,7 +14,6 @@
 #include <string_view>
 
 #include "common/platform.h"
-#include "common/runtime.h"
 
 // One line as typed, up to its capacity (80 or 79 characters).
 struct LineText {
@@ -32,7 +32,7 @@ void WriteLineEnd(Platform& dos);
 void WriteNumber(Platform& dos, long value, int width);
 // Ends an output step: on a character device the buffer is written now.
 void EndStep(Platform& dos);
-// Writes whatever the buffer holds (end of the program, run-time error).
+// Writes whatever the buffer holds (the end of the program).
 void FlushOutput(Platform& dos);
 // A prompt: the text, shown at once.
 void WritePrompt(Platform& dos, std::string_view text);
@@ -46,15 +46,6 @@ void WriteLine(Platform& dos, std::string_view text);
 // empty.
 void ReadLine(Platform& dos, LineText& line, std::size_t capacity);
 
-// A prompt and the line that answers it, each checked at its own place:
-// the run-time error stop of common/runtime.h ends the program on failure.
-void AskName(Platform& dos, std::string_view prompt, Place promptPlace,
-             LineText& name, std::size_t capacity, Place readPlace);
-// A message line (`prefix`, then `message`, then CR LF), shown at once and
-// checked at `place`.
-void ReportLine(Platform& dos, std::string_view prefix,
-                std::string_view message, Place place);
-
 // Reads the first character of the next line and drops the rest of it: CR
 // for an empty line, 1Ah at the end of the input.
 char ReadAnswer(Platform& dos);
@@ -62,8 +53,8 @@ char ReadAnswer(Platform& dos);
 // Back to a new process's console: empty buffers, no input seen.
 void ResetConsole(bool outputIsDevice);
 
-// For the run-time error stop only: writes what the buffer holds even while
-// an error is pending, and writes text at once past the buffer. Both ignore
-// failures, since the program is stopping for an earlier one.
-void WriteBufferedOutputAnyway(Platform& dos);
+// Direct console output: writes what the buffer holds, then `text`, at
+// once and even while an error is pending. A failure of these writes is not
+// kept, since nothing is left to report it: the run-time error message goes
+// out this way.
 void WriteDirect(Platform& dos, std::string_view text);

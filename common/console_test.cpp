@@ -5,7 +5,9 @@
 #include <string>
 
 #include "common/fake_platform.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
+#include "common/pending_error.h"
 
 namespace {
 

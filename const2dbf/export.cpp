@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "common/console.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
+#include "common/dialogue.h"
 #include "constants/chelator_record.h"
 #include "constants/format_constant.h"
 

@@ -1,8 +1,8 @@
 // const2dbf: turns a constants file into a dBase III table.
-#include "common/host_platform.h"
 #include "const2dbf/export.h"
+#include "host/host.h"
 
 int main() {
-  HostPlatform dos(LPT1_DEVICE);
+  Platform& dos = StartHost(LPT1_DEVICE);
   ExportToEnd(dos);
 }

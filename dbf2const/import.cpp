@@ -1,7 +1,9 @@
 #include "dbf2const/import.h"
 
 #include "common/console.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
+#include "common/dialogue.h"
 #include "constants/parse_constant.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // dbf2const: turns a dBase III table back into a constants file.
-#include "common/host_platform.h"
 #include "dbf2const/import.h"
+#include "host/host.h"
 
 int main() {
-  HostPlatform dos(LPT1_DEVICE);
+  Platform& dos = StartHost(LPT1_DEVICE);
   ImportToEnd(dos);
 }

@@ -22,7 +22,9 @@
 
 #include "common/console.h"
 #include "common/fake_platform.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
+#include "common/pending_error.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <cstddef>
 
 #include "common/console.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
 
 static_assert(sizeof(PcxHeader) == 128);
 static_assert(offsetof(PcxHeader, Xmax) == 8);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/fake_platform.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
 #include "pcx/pcx_test_image.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "common/host_platform.h"
+// pcxdot: prints a monochrome PCX image on an ESC/P dot-matrix printer.
+#include "host/host.h"
 #include "pcxdot/dot_print.h"
 
 int main() {
-  HostPlatform dos(LPT1_DEVICE);
+  Platform& dos = StartHost(LPT1_DEVICE);
   RunDotPrint(dos);
 }

@@ -4,7 +4,8 @@
 #include <cassert>
 
 #include "common/console.h"
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
 #include "pcx/pcx_reader.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "common/host_platform.h"
+// pcxlaser: prints a monochrome PCX image on a PCL laser printer.
+#include "host/host.h"
 #include "pcxlaser/laser_print.h"
 
 int main() {
-  HostPlatform dos(LPT1_DEVICE);
+  Platform& dos = StartHost(LPT1_DEVICE);
   RunLaserPrint(dos);
 }

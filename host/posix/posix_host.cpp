@@ -1,4 +1,6 @@
-#include "common/host_platform.h"
+#include "host/posix/posix_host.h"
+
+#include "host/host.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -91,9 +93,8 @@ void InstallSignals() {
 
 // Writes every byte, completing partial writes; the errno of the call that
 // failed, or 0. A write that takes nothing counts as ENOSPC.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size,
-             std::size_t& written) {
-  written = 0;
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t written = 0;
   while (written < size) {
     const ssize_t n = ::write(fd, data + written, size - written);
     if (n < 0 && errno == EINTR) continue;
@@ -130,7 +131,7 @@ int DosErrorOf(HostCall call, int hostError) {
   return Default(call);
 }
 
-HostPlatform::HostPlatform(const char* printerPath) {
+PosixHost::PosixHost(const char* printerPath) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
   // What standard output is, asked once: a character device gets every
@@ -141,7 +142,7 @@ HostPlatform::HostPlatform(const char* printerPath) {
   outputIsDevice_ = known && S_ISCHR(info.st_mode);
 }
 
-int HostPlatform::ReadInput(std::uint8_t* buffer, std::size_t size,
+int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
                             std::size_t& got) {
   got = 0;
   for (;;) {
@@ -153,17 +154,16 @@ int HostPlatform::ReadInput(std::uint8_t* buffer, std::size_t size,
   }
 }
 
-int HostPlatform::WriteOutput(const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  const int error = WriteAll(1, data, size, written);
+int PosixHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
+  const int error = WriteAll(1, data, size);
   if (error == 0) return 0;
   return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,
                     error);
 }
 
-bool HostPlatform::OutputIsDevice() { return outputIsDevice_; }
+bool PosixHost::OutputIsDevice() { return outputIsDevice_; }
 
-int HostPlatform::FindFirst(const char* name, std::uint64_t& size) {
+int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
   struct stat info = {};
   if (::stat(name, &info) != 0) return DosErrorOf(HostCall::Lookup, errno);
@@ -171,7 +171,7 @@ int HostPlatform::FindFirst(const char* name, std::uint64_t& size) {
   return 0;
 }
 
-int HostPlatform::OpenFile(const char* name, FileHandle& handle) {
+int PosixHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
   const int fd = AboveStandard(::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
@@ -185,7 +185,7 @@ int HostPlatform::OpenFile(const char* name, FileHandle& handle) {
   return 0;
 }
 
-int HostPlatform::CreateFile(const char* name, FileHandle& handle) {
+int PosixHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
   const int fd = AboveStandard(
       ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
@@ -194,7 +194,7 @@ int HostPlatform::CreateFile(const char* name, FileHandle& handle) {
   return 0;
 }
 
-int HostPlatform::ReadFile(FileHandle handle, std::uint8_t* buffer,
+int PosixHost::ReadFile(FileHandle handle, std::uint8_t* buffer,
                            std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
@@ -207,26 +207,27 @@ int HostPlatform::ReadFile(FileHandle handle, std::uint8_t* buffer,
   return 0;
 }
 
-int HostPlatform::WriteFile(FileHandle handle, const std::uint8_t* data,
+int PosixHost::WriteFile(FileHandle handle, const std::uint8_t* data,
                             std::size_t size) {
-  std::size_t written = 0;
-  const int error = WriteAll(handle, data, size, written);
+  const int error = WriteAll(handle, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::FileWrite, error);
 }
 
-int HostPlatform::CloseFile(FileHandle handle) {
+int PosixHost::CloseFile(FileHandle handle) {
   if (::close(handle) != 0 && errno != EINTR) {
     return DosErrorOf(HostCall::Close, errno);
   }
   return 0;
 }
 
-int HostPlatform::GetDate(DosDate& date) {
+int PosixHost::GetDate(DosDate& date) {
   const time_t now = ::time(nullptr);
   struct tm local = {};
   if (now == static_cast<time_t>(-1) ||
       ::localtime_r(&now, &local) == nullptr) {
-    return Default(HostCall::Lookup);
+    // DOS's Get Date cannot fail; a host clock that cannot be read is
+    // refused access, as any other failure of a host service.
+    return AccessDenied;
   }
   date.year = local.tm_year + 1900;
   date.month = local.tm_mon + 1;
@@ -234,7 +235,7 @@ int HostPlatform::GetDate(DosDate& date) {
   return 0;
 }
 
-int HostPlatform::OpenPrinter() {
+int PosixHost::OpenPrinter() {
   // Never created: a missing device is a missing device. A regular file
   // there is a capture file and starts empty.
   const int fd = AboveStandard(
@@ -251,10 +252,14 @@ int HostPlatform::OpenPrinter() {
   return 0;
 }
 
-int HostPlatform::WritePrinter(const std::uint8_t* data, std::size_t size) {
-  std::size_t written = 0;
-  const int error = WriteAll(printer_, data, size, written);
+int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  const int error = WriteAll(printer_, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 
-void HostPlatform::Exit(int code) { ::_exit(code & 0xFF); }
+void PosixHost::Exit(int code) { ::_exit(code & 0xFF); }
+
+Platform& StartHost(const char* printerPath) {
+  static PosixHost host(printerPath);
+  return host;
+}

@@ -1,15 +1,15 @@
-// The DOS services on this host: POSIX calls, with host errors turned into
-// the DOS error numbers that the programs report.
+// The DOS services on a POSIX host (Linux): POSIX calls, with host errors
+// turned into the DOS error numbers that the programs report.
 #pragma once
 
 #include "common/platform.h"
 
-class HostPlatform final : public Platform {
+class PosixHost final : public Platform {
  public:
   // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
   // SIGQUIT end the program at once with exit code 255; SIGPIPE is ignored,
   // so that a write to a closed pipe fails like any other write.
-  explicit HostPlatform(const char* printerPath);
+  explicit PosixHost(const char* printerPath);
 
   int ReadInput(std::uint8_t* buffer, std::size_t size,
                 std::size_t& got) override;

@@ -1,4 +1,6 @@
-#include "common/runtime.h"
+#include "common/checked_io.h"
+#include "common/stop.h"
+#include "common/pending_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-// The run-time error stop and the checked input and output operations.
+// The checked file and printer operations.
 //
-// An operation that fails leaves its DOS error number pending; every later
-// checked operation then does nothing, until the next CheckIo writes
-//   "Runtime error NNN at XXXX:XXXX." CR LF
-// to standard output and ends the program with NNN as its exit code.
-// Failures that a program reports with its own message (a lookup, an open or
-// a create by a typed name) are returned instead and never left pending.
+// An operation that fails leaves its DOS error number pending
+// (common/pending_error.h); every later checked operation then does nothing,
+// until the run-time error stop reports it. Failures that a program reports
+// with its own message (a lookup, an open or a create by a typed name) are
+// returned instead and never left pending.
 #pragma once
 
 #include <cstddef>
@@ -14,43 +13,12 @@
 
 #include "common/platform.h"
 
-// The place of a checked step, shown as "XXXX:XXXX": the first four digits
-// name the program and module, the last four the step.
-struct Place {
-  std::uint16_t module = 0;
-  std::uint16_t step = 0;
-};
-
-// Program numbers, the first two hexadecimal digits of every module.
-constexpr std::uint16_t ExportProgram = 0x1100;
-constexpr std::uint16_t ImportProgram = 0x1200;
-constexpr std::uint16_t DotProgram = 0x1300;
-constexpr std::uint16_t LaserProgram = 0x1400;
-
 // A file name as the host sees it: the first 79 characters of the name as
 // typed, ended early by a NUL, and always NUL-terminated.
 struct HostName {
   char text[80] = {};
 };
 HostName MakeHostName(std::string_view typed);
-
-// Starts a run: all console and error state back to zero, as in a new
-// process, and the kind of standard output asked once.
-void StartRun(Platform& dos);
-
-// The pending DOS error number, 0 for none.
-int PendingError();
-// Leaves `error` pending unless an earlier one is (0 leaves nothing).
-void SetPending(int error);
-
-// Stops the program with the run-time error of the pending failure, if any:
-// writes what is buffered for standard output, then the message, then exits
-// with the error number. Returns only when nothing failed.
-void CheckIo(Platform& dos, Place place);
-
-// Ends a run that did not stop with a run-time error: standard output is
-// flushed (a failure there is the run-time error at `place`), then Exit.
-[[noreturn]] void EndProgram(Platform& dos, Place place, int exitCode);
 
 // Own-reported operations: each returns the DOS error number of the call on
 // the first 79 characters of the typed name. They do nothing and return the
@@ -63,7 +31,7 @@ void CheckIo(Platform& dos, Place place);
                                FileHandle& handle);
 
 // Checked operations: they do nothing while an error is pending, and leave
-// their own failure pending for the next CheckIo.
+// their own failure pending for the next check.
 //
 // Reads exactly `size` bytes; fewer is error 100.
 void ReadExact(Platform& dos, FileHandle handle, std::uint8_t* buffer,

@@ -1,4 +1,4 @@
-#include "common/host_platform.h"
+#include "host/posix/posix_host.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ class HostFiles : public testing::Test {
 };
 
 TEST_F(HostFiles, LooksUpOpensAndCreatesAsDosWould) {
-  HostPlatform host(Path("printer").c_str());
+  PosixHost host(Path("printer").c_str());
   std::ofstream(Path("table")) << "12345";
   std::uint64_t size = 0;
   EXPECT_EQ(host.FindFirst(Path("table").c_str(), size), 0);
@@ -97,7 +97,7 @@ TEST_F(HostFiles, LooksUpOpensAndCreatesAsDosWould) {
 }
 
 TEST_F(HostFiles, AFullDiskIs101) {
-  HostPlatform host(Path("printer").c_str());
+  PosixHost host(Path("printer").c_str());
   FileHandle handle = -1;
   ASSERT_EQ(host.CreateFile("/dev/full", handle), 0);
   const std::uint8_t bytes[4] = {};
@@ -107,7 +107,7 @@ TEST_F(HostFiles, AFullDiskIs101) {
 
 TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
   std::ofstream(Path("printer")) << "old contents";
-  HostPlatform host(Path("printer").c_str());
+  PosixHost host(Path("printer").c_str());
   ASSERT_EQ(host.OpenPrinter(), 0);
   EXPECT_EQ(fs::file_size(Path("printer")), 0u);
   const std::uint8_t bytes[] = {0x1B, 0x40};
@@ -116,22 +116,22 @@ TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
 }
 
 TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
-  HostPlatform host(Path("printer").c_str());
+  PosixHost host(Path("printer").c_str());
   EXPECT_EQ(host.OpenPrinter(), 2);
   EXPECT_FALSE(fs::exists(Path("printer")));
-  HostPlatform directory(dir_.c_str());
+  PosixHost directory(dir_.c_str());
   EXPECT_EQ(directory.OpenPrinter(), 5);
 }
 
 TEST_F(HostFiles, APrinterWithoutPaperIs159) {
-  HostPlatform host("/dev/full");
+  PosixHost host("/dev/full");
   ASSERT_EQ(host.OpenPrinter(), 0);
   const std::uint8_t bytes[] = {0x1B, 0x40};
   EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 159);
 }
 
 TEST(HostDate, IsToday) {
-  HostPlatform host("/dev/null");
+  PosixHost host("/dev/null");
   DosDate date;
   ASSERT_EQ(host.GetDate(date), 0);
   const time_t now = time(nullptr);

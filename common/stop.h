@@ -1,0 +1,38 @@
+// The run-time error stop and the end of a program.
+//
+// CheckIo, after each checked operation, stops the program when a failure
+// is pending: it writes what the console still holds, then
+//   "Runtime error NNN at XXXX:XXXX." CR LF
+// and ends the program with NNN as its exit code. Built on the console
+// (common/console.h) and the pending error.
+#pragma once
+
+#include <cstdint>
+
+#include "common/platform.h"
+
+// The place of a checked step, shown as "XXXX:XXXX": the first four digits
+// name the program and module, the last four the step.
+struct Place {
+  std::uint16_t module = 0;
+  std::uint16_t step = 0;
+};
+
+// Program numbers, the first two hexadecimal digits of every module.
+constexpr std::uint16_t ExportProgram = 0x1100;
+constexpr std::uint16_t ImportProgram = 0x1200;
+constexpr std::uint16_t DotProgram = 0x1300;
+constexpr std::uint16_t LaserProgram = 0x1400;
+
+// Starts a run: the console and the pending error back to zero, as in a new
+// process, and the kind of standard output asked once.
+void StartRun(Platform& dos);
+
+// Stops the program with the run-time error of the pending failure, if any:
+// writes what is buffered for standard output, then the message, then exits
+// with the error number. Returns only when nothing failed.
+void CheckIo(Platform& dos, Place place);
+
+// Ends a run that did not stop with a run-time error: standard output is
+// flushed (a failure there is the run-time error at `place`), then Exit.
+[[noreturn]] void EndProgram(Platform& dos, Place place, int exitCode);
