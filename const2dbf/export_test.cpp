@@ -29,7 +29,9 @@ ConstantsTable SampleTable() {
       r.DH(k) = Value(-k);
     }
     for (int j = 1; j <= 9; ++j) {
-      r.MetalName(j).Assign("M" + std::to_string(j));
+      // Appended, not "M" + ...: GCC 12 at -O3 warns of a false overlap
+      // (-Wrestrict) there.
+      r.MetalName(j).Assign(std::string("M").append(std::to_string(j)));
       r.ML(j) = Value(j + 0.0625);
       r.MHL(j) = Value(123456.0);
       r.DML(j) = Value(-12345.678);

@@ -157,9 +157,11 @@ std::string ReferenceText(const Real6& x) {
   if (thousandths.size() < 4) {
     thousandths = std::string(4 - thousandths.size(), '0') + thousandths;
   }
-  std::string text = (parts.negative ? "-" : "") +
-                     thousandths.substr(0, thousandths.size() - 3) + "." +
-                     thousandths.substr(thousandths.size() - 3);
+  // Appended, not "-" + ...: GCC 12 at -O3 warns of a false overlap
+  // (-Wrestrict) there.
+  std::string text = parts.negative ? "-" : "";
+  text.append(thousandths, 0, thousandths.size() - 3).append(".");
+  text.append(thousandths, thousandths.size() - 3);
   if (text.size() < 9) text = std::string(9 - text.size(), ' ') + text;
   return text;
 }

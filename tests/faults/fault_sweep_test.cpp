@@ -150,7 +150,9 @@ std::string ConstantsFile() {
       r.DH(k) = Value(-k);
     }
     for (int j = 1; j <= MetalSlotCount; ++j) {
-      r.MetalName(j).Assign("M" + std::to_string(j));
+      // Appended, not "M" + ...: GCC 12 at -O3 warns of a false overlap
+      // (-Wrestrict) there.
+      r.MetalName(j).Assign(std::string("M").append(std::to_string(j)));
       r.ML(j) = Value(j + 0.0625);
       r.Comment(j).Assign("slot " + std::to_string(j));
     }
