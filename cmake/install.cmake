@@ -1,0 +1,101 @@
+# Install rules. `cmake --install BUILD --prefix P` puts the four programs
+# and the print preview in P/bin, a manual page for each in
+# P/share/man/man1 and the README, the samples and the licence in
+# P/share/doc/chelator-toolset.
+#
+# TOOLSET_DEBIAN_PACKAGE lays the same files out as a Debian package wants
+# them (scripts/package turns it on): the manual pages compressed with
+# gzip -9n, and in the documentation folder Debian's machine-readable
+# `copyright` (which holds the licence) and `changelog.Debian.gz` in place
+# of LICENSE.
+
+set(TOOLSET_PACKAGE_NAME chelator-toolset)
+set(CMAKE_INSTALL_DOCDIR "share/doc/${TOOLSET_PACKAGE_NAME}" CACHE PATH
+    "Documentation of the toolset (DATAROOTDIR/doc/${TOOLSET_PACKAGE_NAME})")
+include(GNUInstallDirs)
+option(TOOLSET_DEBIAN_PACKAGE "Lay the install out as a Debian package (scripts/package)" OFF)
+
+set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
+
+# The print preview carries its C++ runtime as the four programs do, so that
+# an installed toolset needs the C library alone.
+if(NOT TOOLSET_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_link_options(printpreview PRIVATE -static-libstdc++ -static-libgcc)
+endif()
+
+install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages, written in man/<program>.1.in, with the printer path of this
+# build and the folder of the installed samples filled in.
+if(NOT WIN32)
+  # A path in roff: a backslash is \e, a hyphen \- (so that it is copied as
+  # typed).
+  function(toolset_roff_text out text)
+    string(REPLACE "\\" "\\e" text "${text}")
+    string(REPLACE "-" "\\-" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+  endfunction()
+  toolset_roff_text(TOOLSET_MAN_LPT1 "${LPT1_DEVICE}")
+  toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
+  set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
+
+  set(man_sources ${PROJECT_SOURCE_DIR}/man)
+  set(man_build ${PROJECT_BINARY_DIR}/man)
+  set(man_pages "")
+  foreach(program ${toolset_installed_programs})
+    configure_file(${man_sources}/${program}.1.in ${man_build}/${program}.1 @ONLY)
+    list(APPEND man_pages ${man_build}/${program}.1)
+  endforeach()
+  set(man_pages_plain ${man_pages})
+
+  if(TOOLSET_DEBIAN_PACKAGE)
+    find_program(TOOLSET_GZIP gzip REQUIRED)
+    set(compressed "")
+    foreach(page ${man_pages})
+      add_custom_command(OUTPUT ${page}.gz
+        COMMAND ${TOOLSET_GZIP} -9 -n -f -k ${page}
+        DEPENDS ${page}
+        COMMENT "Compressing ${page}")
+      list(APPEND compressed ${page}.gz)
+    endforeach()
+    set(man_pages ${compressed})
+  endif()
+  add_custom_target(man_pages ALL DEPENDS ${man_pages})
+  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+install(FILES
+  ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/examples/sample.kdt
+  ${PROJECT_SOURCE_DIR}/examples/sample.pcx
+  ${PROJECT_SOURCE_DIR}/examples/sample.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(NOT TOOLSET_DEBIAN_PACKAGE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# The manual pages stay true: groff formats them without a warning, and
+# every example session in them runs as shown, with the installed names of
+# the programs. pcxdot and pcxlaser run there as builds whose LPT1 is a file
+# of the test's own, which it makes empty before each session (as if the
+# printer were there) or removes for the session without a printer.
+if(TOOLSET_TESTS AND NOT WIN32)
+  find_package(Python3 COMPONENTS Interpreter)
+  set(man_work ${PROJECT_BINARY_DIR}/tests/man_examples)
+  toolset_capture_build(man_pcxdot pcxdot ${man_work}/lpt1.prn)
+  toolset_capture_build(man_pcxlaser pcxlaser ${man_work}/lpt1.prn)
+  add_test(NAME man_pages_without_warnings
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme/man_warnings.sh ${man_pages_plain})
+  set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME man_pages_examples
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
+              ${man_work} ${CMAKE_INSTALL_FULL_DOCDIR} ${PROJECT_SOURCE_DIR}/examples
+              ${man_work}/lpt1.prn
+              const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
+              printpreview=$<TARGET_FILE:printpreview>
+              pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
+              -- ${man_pages_plain})
+    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300)
+  endif()
+endif()

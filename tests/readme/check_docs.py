@@ -1,0 +1,247 @@
+"""Runs what the README and the manual pages show, and compares.
+
+    check_docs.py readme README.md SOURCE WORK NAME=PROGRAM...
+    check_docs.py man WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- PAGE...
+
+readme: every fenced block of README.md that holds commands runs in the
+scratch folder WORK, in order, so that a block may use what an earlier one
+made. WORK mirrors the source tree SOURCE (links to its folders, a copy of
+examples/), with build/bin holding the programs under test, named. A
+session block (a block without a language whose lines start with "$ ") is
+run on a pseudo-terminal, its answers typed after their prompts, and the
+screen is compared with the block (sessions.py). A block marked sh must
+run to its end without a failing command. A block right after the comment
+<!-- not run: REASON --> is not run; blocks in other languages are not
+commands.
+
+man: every example of the pages (.EX to .EE) that is a session runs the
+same way in WORK, with the installed names of the programs on the PATH
+(pcxdot and pcxlaser given are builds whose LPT1 is the file LPT1, which
+is made empty before each session, as a printer would be there) and the
+samples of DOCDIR taken from SAMPLES. An example after the comment
+.\\" not run: REASON is not run; after .\\" session: no printer, LPT1 is
+removed first.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+import sessions
+
+SH_TIMEOUT = 900  # seconds; only a build takes more than a moment
+
+
+class Report:
+    def __init__(self, name):
+        self.name, self.ran, self.skipped, self.failed = name, 0, 0, 0
+
+    def fail(self, where, lines):
+        self.failed += 1
+        print(f"FAIL {where}")
+        for line in lines:
+            print(f"    {line}")
+
+    def finish(self):
+        print(f"{self.name}: {self.ran} blocks run, {self.skipped} not run "
+              f"(marked), {self.failed} failed")
+        print(f"{self.ran - self.failed} passed, {self.failed} failed")
+        sys.exit(1 if self.failed or not self.ran else 0)
+
+
+# ----------------------------------------------------------------- README
+
+FENCE = re.compile(r"^( *)(```+)(.*)$")
+NOT_RUN = re.compile(r"^\s*<!--\s*not run:\s*(.+?)\s*-->\s*$")
+
+
+def markdown_blocks(text):
+    """(line number, language, body, reason not run or None) of each fenced
+    block."""
+    lines = text.splitlines()
+    blocks = []
+    i = 0
+    while i < len(lines):
+        match = FENCE.match(lines[i])
+        if not match:
+            i += 1
+            continue
+        indent, fence, language = len(match.group(1)), match.group(2), match.group(3).strip()
+        start = i + 1
+        j = start
+        while j < len(lines) and not lines[j].strip().startswith(fence):
+            j += 1
+        body = "\n".join(line[indent:] if line[:indent].strip() == "" else line
+                         for line in lines[start:j])
+        k = i - 1
+        while k >= 0 and not lines[k].strip():
+            k -= 1
+        marker = NOT_RUN.match(lines[k]) if k >= 0 else None
+        blocks.append((i + 1, language, body, marker.group(1) if marker else None))
+        i = j + 1
+    return blocks
+
+
+def write_picture(path):
+    """A 640 x 32 PBM picture for the encoder examples: a frame and a
+    diagonal."""
+    width, height = 640, 32
+    rows = bytearray()
+    for y in range(height):
+        bits = [1 if x in (0, width - 1) or y in (0, height - 1) or
+                x // 20 == y else 0 for x in range(width)]
+        for b in range(0, width, 8):
+            rows.append(sum(bit << (7 - n) for n, bit in enumerate(bits[b:b + 8])))
+    with open(path, "wb") as f:
+        f.write(b"P4\n%d %d\n" % (width, height) + bytes(rows))
+
+
+def link_programs(programs, folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, path in programs.items():
+        os.symlink(path, os.path.join(folder, name))
+
+
+def prepare_readme_work(source, programs, work):
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    for entry in sorted(os.listdir(source)):
+        if entry.startswith(".") or entry.startswith("build") or entry in (
+                "out", "dist", "examples"):
+            continue
+        os.symlink(os.path.join(source, entry), os.path.join(work, entry))
+    shutil.copytree(os.path.join(source, "examples"), os.path.join(work, "examples"))
+    link_programs(programs, os.path.join(work, "build", "bin"))
+    write_picture(os.path.join(work, "picture.pbm"))
+    if shutil.which("pnmtopng"):
+        with open(os.path.join(work, "picture.png"), "wb") as png:
+            subprocess.run(["pnmtopng", os.path.join(work, "picture.pbm")],
+                           stdout=png, stderr=subprocess.DEVNULL, check=True)
+
+
+def run_sh(body, cwd, env=None):
+    """Problems of running the block as one sh -e script."""
+    try:
+        done = subprocess.run(["sh", "-e", "-c", body], cwd=cwd, env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=SH_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return [f"still running after {SH_TIMEOUT} s"]
+    if done.returncode == 0:
+        return []
+    output = done.stdout.decode("utf-8", "replace").splitlines()
+    return [f"exit status {done.returncode}; the last lines of its output:"] + output[-25:]
+
+
+def check_readme(readme, source, work, programs):
+    report = Report("README")
+    prepare_readme_work(source, programs, work)
+    with open(readme, encoding="utf-8") as f:
+        blocks = markdown_blocks(f.read())
+    for line, language, body, reason in blocks:
+        where = f"README.md line {line}"
+        if reason is not None:
+            report.skipped += 1
+            continue
+        if language == "" and sessions.is_session(body):
+            report.ran += 1
+            problems = sessions.run_block(body, work)
+        elif language == "sh":
+            report.ran += 1
+            problems = run_sh(body, work)
+        elif language == "":
+            report.ran += 1
+            problems = ["a block without a language must be a session "
+                        "('$ ' lines), or name its language "
+                        "(sh for commands, text for anything else)"]
+        else:
+            continue
+        if problems:
+            report.fail(where, problems)
+    report.finish()
+
+
+# ----------------------------------------------------------------- manual pages
+
+ROFF_ESCAPES = [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\&", ""),
+                ("\\fI", ""), ("\\fB", ""), ("\\fR", ""), ("\\fP", "")]
+
+
+def unroff(line):
+    out = line
+    for escape, text in ROFF_ESCAPES:
+        out = out.replace(escape, text)
+    return out.replace("\\e", "\\")
+
+
+def man_examples(text):
+    """(line number, body, marker) of each .EX block: marker is the text of
+    a comment .\\" just before it, or None."""
+    lines = text.splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        if line.strip() != ".EX":
+            continue
+        j = i + 1
+        body = []
+        while j < len(lines) and lines[j].strip() != ".EE":
+            body.append(".sp" == lines[j].strip() and "" or unroff(lines[j]))
+            j += 1
+        before = lines[i - 1].strip() if i > 0 else ""
+        marker = before[3:].strip() if before.startswith('.\\"') else None
+        found.append((i + 1, "\n".join(body), marker))
+    return found
+
+
+def check_man(work, docdir, samples, lpt1, programs, pages):
+    report = Report("manual pages")
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    bin_dir = os.path.join(work, "bin")
+    link_programs(programs, bin_dir)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    for page in pages:
+        with open(page, encoding="utf-8") as f:
+            examples = man_examples(f.read())
+        for line, body, marker in examples:
+            if not sessions.is_session(body):
+                continue
+            where = f"{os.path.basename(page)} line {line}"
+            if marker and marker.startswith("not run:"):
+                report.skipped += 1
+                continue
+            body = body.replace(docdir, samples)
+            if marker == "session: no printer":
+                if os.path.exists(lpt1):
+                    os.remove(lpt1)
+            else:
+                open(lpt1, "wb").close()
+            report.ran += 1
+            problems = sessions.run_block(body, work, env)
+            if problems:
+                report.fail(where, problems)
+    report.finish()
+
+
+def named(pairs):
+    return dict(pair.split("=", 1) for pair in pairs)
+
+
+def main(argv):
+    if len(argv) >= 5 and argv[1] == "readme":
+        check_readme(argv[2], argv[3], argv[4], named(argv[5:]))
+    elif len(argv) >= 8 and argv[1] == "man" and "--" in argv:
+        split = argv.index("--")
+        check_man(argv[2], argv[3], argv[4], argv[5], named(argv[6:split]),
+                  argv[split + 1:])
+    else:
+        print(__doc__)
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
