@@ -18,19 +18,21 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "chelator constants to dBase III and back; PCX printing on ESC/P and PCL")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Four console programs, each started without arguments, that ask for \
-their file names at the terminal:\n\
-const2dbf turns a PLIX constants file (12 chelators with their acid \
-constants, enthalpies and 9 metal slots) into a dBase III table that any \
-dBase tool can open and edit; dbf2const turns such a table back into a \
-constants file.\n\
-pcxdot prints a monochrome PCX image on an ESC/P dot-matrix printer at \
-80 dots per inch; pcxlaser prints it on a PCL laser printer at 150 dots \
-per inch. Both print to the parallel port /dev/lp0 (a USB printer, a print \
-queue or a capture file can stand in for it).\n\
-printpreview shows the page that a captured print would print, as a PBM \
-image.")
+# Lines of at most 80 characters, paragraphs apart by an empty line.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Four console programs, each started without arguments, that ask for"
+  "their file names at the terminal."
+  ""
+  "const2dbf turns a PLIX constants file (12 chelators with their acid"
+  "constants, enthalpies and 9 metal slots) into a dBase III table that any"
+  "dBase tool can open and edit; dbf2const turns such a table back into a"
+  "constants file."
+  ""
+  "pcxdot prints a monochrome PCX image on an ESC/P dot-matrix printer at"
+  "80 dots per inch, pcxlaser on a PCL laser printer at 150 dots per inch."
+  "Both print to the parallel port /dev/lp0, for which a USB printer, a"
+  "print queue or a capture file can stand in. printpreview shows the page"
+  "that a captured print would print, as a PBM image.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOOLSET_MAINTAINER}")
