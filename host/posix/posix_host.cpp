@@ -89,6 +89,9 @@ void InstallSignals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGQUIT, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit is then a write that fails with EFBIG, like a full
+  // disk, rather than the end of the program.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 // Writes every byte, completing partial writes; the errno of the call that

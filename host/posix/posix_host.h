@@ -7,8 +7,9 @@
 class PosixHost final : public Platform {
  public:
   // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
-  // SIGQUIT end the program at once with exit code 255; SIGPIPE is ignored,
-  // so that a write to a closed pipe fails like any other write.
+  // SIGQUIT end the program at once with exit code 255; SIGPIPE and SIGXFSZ
+  // are ignored, so that a write to a closed pipe or past the file-size
+  // limit fails like any other write.
   explicit PosixHost(const char* printerPath);
 
   int ReadInput(std::uint8_t* buffer, std::size_t size,

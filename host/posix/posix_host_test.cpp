@@ -1,5 +1,7 @@
 #include "host/posix/posix_host.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,28 @@ TEST_F(HostFiles, APrinterWithoutPaperIs159) {
   ASSERT_EQ(host.OpenPrinter(), 0);
   const std::uint8_t bytes[] = {0x1B, 0x40};
   EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 159);
+}
+
+// A file-size limit is a full disk: the write takes what fits and fails
+// with 101, and the process lives on.
+TEST_F(HostFiles, AFileSizeLimitIs101) {
+  PosixHost host(Path("printer").c_str());
+  rlimit saved = {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 1000;  // bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  FileHandle handle = -1;
+  const int created = host.CreateFile(Path("table").c_str(), handle);
+  const std::vector<std::uint8_t> bytes(4096, 0x20);
+  const int written =
+      created == 0 ? host.WriteFile(handle, bytes.data(), bytes.size()) : -1;
+  const int closed = created == 0 ? host.CloseFile(handle) : -1;
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_EQ(created, 0);
+  EXPECT_EQ(written, 101);
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(fs::file_size(Path("table")), 1000u);
 }
 
 TEST(HostDate, IsToday) {
