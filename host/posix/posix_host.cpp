@@ -80,6 +80,19 @@ int Default(HostCall call) {
   return AccessDenied;
 }
 
+// Runs one host call again for as long as a signal interrupts it (-1 with
+// EINTR), and returns what the call returned at last: the one place where
+// every host call but close is retried. close is never retried: Linux
+// releases the descriptor even when it reports EINTR, and a second close
+// could close a descriptor that was meanwhile given to another file.
+template <typename Call>
+auto Retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
 extern "C" void EndAtOnce(int) { _exit(255); }
 
 void InstallSignals() {
@@ -99,8 +112,8 @@ void InstallSignals() {
 int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   std::size_t written = 0;
   while (written < size) {
-    const ssize_t n = ::write(fd, data + written, size - written);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n =
+        Retried([&] { return ::write(fd, data + written, size - written); });
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     written += static_cast<std::size_t>(n);
@@ -113,7 +126,7 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 // its place, so that console reads and writes still fail as they should.
 int AboveStandard(int fd) {
   if (fd < 0 || fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  const int moved = Retried([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); });
   const int error = errno;
   ::close(fd);
   errno = error;
@@ -140,7 +153,7 @@ PosixHost::PosixHost(const char* printerPath) {
   // What standard output is, asked once: a character device gets every
   // output step at once, a regular file the error numbers of a file.
   struct stat info = {};
-  const bool known = ::fstat(1, &info) == 0;
+  const bool known = Retried([&] { return ::fstat(1, &info); }) == 0;
   outputIsFile_ = known && S_ISREG(info.st_mode);
   outputIsDevice_ = known && S_ISCHR(info.st_mode);
 }
@@ -149,8 +162,7 @@ int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
                             std::size_t& got) {
   got = 0;
   for (;;) {
-    const ssize_t n = ::read(0, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = Retried([&] { return ::read(0, buffer, size); });
     if (n < 0) return DosErrorOf(HostCall::Read, errno);
     got = static_cast<std::size_t>(n);
     return 0;
@@ -169,18 +181,22 @@ bool PosixHost::OutputIsDevice() { return outputIsDevice_; }
 int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
   struct stat info = {};
-  if (::stat(name, &info) != 0) return DosErrorOf(HostCall::Lookup, errno);
+  if (Retried([&] { return ::stat(name, &info); }) != 0) {
+    return DosErrorOf(HostCall::Lookup, errno);
+  }
   size = static_cast<std::uint64_t>(info.st_size);
   return 0;
 }
 
 int PosixHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
-  const int fd = AboveStandard(::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  const int fd = AboveStandard(
+      Retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   // A directory opens for reading here; the programs refuse it, as DOS does.
   struct stat info = {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (Retried([&] { return ::fstat(fd, &info); }) != 0 ||
+      S_ISDIR(info.st_mode)) {
     ::close(fd);
     return AccessDenied;
   }
@@ -190,8 +206,10 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
 
 int PosixHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
-  const int fd = AboveStandard(
-      ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  const int fd = AboveStandard(Retried([&] {
+    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                  0666);
+  }));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   handle = fd;
   return 0;
@@ -201,8 +219,8 @@ int PosixHost::ReadFile(FileHandle handle, std::uint8_t* buffer,
                            std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
-    const ssize_t n = ::read(handle, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n =
+        Retried([&] { return ::read(handle, buffer + got, size - got); });
     if (n < 0) return DosErrorOf(HostCall::Read, errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -217,6 +235,8 @@ int PosixHost::WriteFile(FileHandle handle, const std::uint8_t* data,
 }
 
 int PosixHost::CloseFile(FileHandle handle) {
+  // Interrupted, the close has still released the descriptor (see Retried):
+  // it is done.
   if (::close(handle) != 0 && errno != EINTR) {
     return DosErrorOf(HostCall::Close, errno);
   }
