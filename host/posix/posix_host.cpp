@@ -56,6 +56,13 @@ constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
     {ETIMEDOUT, NotReady},
 }};
 
+// Errors of opening the printer that say the device is not there to take
+// bytes now: a FIFO with no reader, a device node with no device behind it.
+constexpr std::array<ErrorRow, 2> PrinterOpenErrors{{
+    {ENXIO, NotReady},
+    {ENODEV, NotReady},
+}};
+
 template <std::size_t N>
 int Find(const std::array<ErrorRow, N>& rows, int hostError) {
   for (const auto& row : rows) {
@@ -68,6 +75,7 @@ int Default(HostCall call) {
   switch (call) {
     case HostCall::Lookup:
     case HostCall::Open:
+    case HostCall::PrinterOpen:
       return AccessDenied;
     case HostCall::Read:
       return ReadFault;
@@ -141,6 +149,9 @@ int DosErrorOf(HostCall call, int hostError) {
   }
   if (call == HostCall::DeviceWrite) {
     if (const int dos = Find(DeviceWriteErrors, hostError)) return dos;
+  }
+  if (call == HostCall::PrinterOpen) {
+    if (const int dos = Find(PrinterOpenErrors, hostError)) return dos;
   }
   if (call == HostCall::Read && hostError == EIO) return ReadFault;
   if (const int dos = Find(CommonErrors, hostError)) return dos;
@@ -260,15 +271,27 @@ int PosixHost::GetDate(DosDate& date) {
 
 int PosixHost::OpenPrinter() {
   // Never created: a missing device is a missing device. A regular file
-  // there is a capture file and starts empty.
-  const int fd = AboveStandard(
-      ::open(printerPath_, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
-  if (fd < 0) return DosErrorOf(HostCall::Open, errno);
+  // there is a capture file and starts empty. The open never waits: not for
+  // a reader of a FIFO (ENXIO at once), nor for a serial line's carrier.
+  // The writes then block as usual.
+  const int fd = AboveStandard(Retried([&] {
+    return ::open(printerPath_,
+                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }));
+  if (fd < 0) return DosErrorOf(HostCall::PrinterOpen, errno);
+  const int flags = Retried([&] { return ::fcntl(fd, F_GETFL); });
+  if (flags < 0 || Retried([&] {
+        return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      }) < 0) {
+    const int error = errno;
+    ::close(fd);
+    return DosErrorOf(HostCall::PrinterOpen, error);
+  }
   if (::isatty(fd)) {
     struct termios mode = {};
-    if (::tcgetattr(fd, &mode) == 0) {
+    if (Retried([&] { return ::tcgetattr(fd, &mode); }) == 0) {
       ::cfmakeraw(&mode);
-      (void)::tcsetattr(fd, TCSANOW, &mode);
+      (void)Retried([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
     }
   }
   printer_ = fd;

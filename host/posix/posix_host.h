@@ -37,5 +37,13 @@ class PosixHost final : public Platform {
 };
 
 // How a host errno becomes a DOS error number, by the kind of operation.
-enum class HostCall { Lookup, Open, Read, FileWrite, DeviceWrite, Close };
+enum class HostCall {
+  Lookup,
+  Open,
+  PrinterOpen,
+  Read,
+  FileWrite,
+  DeviceWrite,
+  Close
+};
 int DosErrorOf(HostCall call, int hostError);

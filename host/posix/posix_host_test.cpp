@@ -1,15 +1,21 @@
 #include "host/posix/posix_host.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +50,18 @@ constexpr struct {
     {HostCall::DeviceWrite, EPIPE, 160},
     {HostCall::DeviceWrite, EINVAL, 160},
     {HostCall::Read, EBADF, 6},
+    {HostCall::Read, EAGAIN, 161},
+    {HostCall::DeviceWrite, EBADF, 6},
+    {HostCall::FileWrite, EBADF, 6},
+    {HostCall::Close, EIO, 160},
+    {HostCall::Close, ENOSPC, 101},
+    {HostCall::PrinterOpen, ENXIO, 152},
+    {HostCall::PrinterOpen, ENODEV, 152},
+    {HostCall::PrinterOpen, ENOENT, 2},
+    {HostCall::PrinterOpen, EACCES, 5},
+    {HostCall::PrinterOpen, EBUSY, 5},
+    {HostCall::Open, ENXIO, 5},
+    {HostCall::Open, ENODEV, 5},
 };
 
 TEST(DosErrorOf, MapsHostErrorsByKindOfCall) {
@@ -131,6 +149,57 @@ TEST_F(HostFiles, APrinterWithoutPaperIs159) {
   ASSERT_EQ(host.OpenPrinter(), 0);
   const std::uint8_t bytes[] = {0x1B, 0x40};
   EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 159);
+}
+
+// A FIFO with no reader: the open says not ready at once instead of
+// waiting for one.
+TEST_F(HostFiles, APrinterFifoWithoutAReaderIsNotReady) {
+  ASSERT_EQ(mkfifo(Path("printer").c_str(), 0600), 0);
+  PosixHost host(Path("printer").c_str());
+  EXPECT_EQ(host.OpenPrinter(), 152);
+}
+
+// With a reader, the printer's writes wait for room as usual: the writes
+// fill the pipe before the reader takes a byte, and the stream arrives
+// whole.
+TEST_F(HostFiles, APrinterFifoWithAReaderWaitsForRoom) {
+  ASSERT_EQ(mkfifo(Path("printer").c_str(), 0600), 0);
+  const int reader = open(Path("printer").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  PosixHost host(Path("printer").c_str());
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::vector<std::uint8_t> stream(static_cast<std::size_t>(capacity) * 4);
+  for (std::size_t i = 1; i <= stream.size(); ++i) {
+    stream[i - 1] = static_cast<std::uint8_t>(i * 7);
+  }
+  std::vector<std::uint8_t> got;
+  std::atomic<bool> written = false;
+  std::thread drain([&] {
+    // Nothing is taken until the pipe is full, so that the writer has met
+    // a full pipe before any byte leaves it; then everything, up to an
+    // empty pipe after the write has returned.
+    int queued = 0;
+    while (ioctl(reader, FIONREAD, &queued) == 0 && queued < capacity) {
+      std::this_thread::yield();
+    }
+    std::uint8_t block[4096];
+    for (;;) {
+      const bool last = written;
+      const ssize_t n = read(reader, block, sizeof block);
+      if (n > 0) {
+        got.insert(got.end(), block, block + n);
+      } else if (last || n == 0 || errno != EAGAIN) {
+        break;
+      }
+    }
+  });
+  EXPECT_EQ(host.WritePrinter(stream.data(), stream.size()), 0);
+  written = true;
+  drain.join();
+  close(reader);
+  EXPECT_EQ(got, stream);
 }
 
 // A file-size limit is a full disk: the write takes what fits and fails

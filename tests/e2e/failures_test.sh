@@ -183,8 +183,12 @@ expect "pcxlaser, printer on /dev/full" 159 $code out.txt \
 printer_gone() {
   local name=$1 program=$2 lpt1=$3 place=$4 start=$5 each=$6 data=$7 code i
   rm -f "$lpt1" && mkfifo "$lpt1"
-  head -c 100 "$lpt1" > got.prn &
+  # The reader is there before the program starts, since opening the
+  # printer never waits for one; it leaves after 100 bytes.
+  exec 9<> "$lpt1"
+  head -c 100 <&9 > got.prn 9<&- &
   local reader=$!
+  exec 9<&-
   printf 'long.pcx\nY\n' | "$program" > out.txt & local pid=$!
   watch $pid
   wait $pid; code=$?
