@@ -3,6 +3,7 @@
 #include "host/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -174,9 +175,20 @@ int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
   got = 0;
   for (;;) {
     const ssize_t n = Retried([&] { return ::read(0, buffer, size); });
-    if (n < 0) return DosErrorOf(HostCall::Read, errno);
-    got = static_cast<std::size_t>(n);
-    return 0;
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      return DosErrorOf(HostCall::Read, errno);
+    }
+    // A standard input that the parent left non-blocking: wait for input
+    // as a blocking read would, without changing the descriptor, which the
+    // parent shares.
+    pollfd input = {0, POLLIN, 0};
+    if (Retried([&] { return ::poll(&input, 1, -1); }) < 0) {
+      return DosErrorOf(HostCall::Read, errno);
+    }
   }
 }
 
