@@ -19,6 +19,9 @@ struct ConsoleState {
   std::size_t inPosition = 0;
   std::size_t inLength = 0;
   bool inputEnded = false;  // descriptor 0 gave its end once: it stays ended
+  // The last line ended at a CR whose next byte had not come yet: an LF
+  // that comes next is the rest of that line end.
+  bool lineFeedMayFollow = false;
 };
 ConsoleState console;
 
@@ -32,9 +35,10 @@ int WriteBuffer(Platform& dos) {
 
 void WriteOut(Platform& dos) { SetPending(WriteBuffer(dos)); }
 
-// The next input byte without taking it; NoByte at the end of the input
-// (1Ah or the end of descriptor 0) and after a failed read.
-int PeekInput(Platform& dos) {
+// The next byte in the input buffer without taking it, reading standard
+// input when the buffer is empty; NoByte at the end of the input (1Ah or the
+// end of descriptor 0) and after a failed read.
+int PeekBuffered(Platform& dos) {
   if (PendingError() != 0) return NoByte;
   if (console.inPosition == console.inLength) {
     if (console.inputEnded) return NoByte;
@@ -57,12 +61,31 @@ int PeekInput(Platform& dos) {
 
 void TakeInput() { ++console.inPosition; }
 
-// Whether the byte just taken ends its line: an LF, or a CR together with
-// an LF right after it.
-bool EndsLine(Platform& dos, int byte) {
+// The next input byte without taking it, as PeekBuffered; first drops the
+// LF of a CR LF line end whose CR ended the last line.
+int PeekInput(Platform& dos) {
+  for (;;) {
+    const int byte = PeekBuffered(dos);
+    if (!console.lineFeedMayFollow) return byte;
+    console.lineFeedMayFollow = false;
+    if (byte != '\n') return byte;
+    TakeInput();
+  }
+}
+
+// Whether the byte just taken ends its line: an LF, a CR, or a CR LF pair.
+// A line ends at its CR at once, never waiting for the byte after it (a
+// terminal in raw mode sends CR alone): an LF already in the buffer is taken
+// now, one still to come by the next read.
+bool EndsLine(int byte) {
   if (byte == '\n') return true;
   if (byte != '\r') return false;
-  if (PeekInput(dos) == '\n') TakeInput();
+  if (console.inPosition < console.inLength &&
+      console.in[console.inPosition] == '\n') {
+    TakeInput();
+    return true;
+  }
+  console.lineFeedMayFollow = true;
   return true;
 }
 
@@ -71,7 +94,7 @@ bool EndsLine(Platform& dos, int byte) {
 void DropRestOfLine(Platform& dos) {
   for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
     TakeInput();
-    if (EndsLine(dos, byte)) return;
+    if (EndsLine(byte)) return;
   }
 }
 
@@ -141,7 +164,7 @@ void ReadLine(Platform& dos, LineText& line, std::size_t capacity) {
   line.length = 0;
   for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
     TakeInput();
-    if (EndsLine(dos, byte)) return;
+    if (EndsLine(byte)) return;
     if (line.length < capacity) {
       line.text[line.length++] = static_cast<char>(byte);
     }

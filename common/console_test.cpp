@@ -84,6 +84,51 @@ TEST(ReadLine, LeavesAFailedReadPendingAndReadsNoMore) {
   EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);
 }
 
+// Input that comes a read at a time (the first `chunk` bytes, then the
+// rest), as from a terminal in raw mode: a line or an answer that ends at a
+// CR at the end of a read is done without another read; what comes next
+// may be the LF of that line end (dropped), another CR (an empty line), a
+// line, 1Ah or nothing.
+constexpr struct {
+  const char* input;
+  std::size_t chunk;
+  bool answer;  // the first line is read as an answer
+  const char* first;
+  const char* second;
+} CarriageReturnLast[] = {
+    {"sample.kdt\r\nT.DBF\r", 11, false, "sample.kdt", "T.DBF"},
+    {"sample.kdt\rT.DBF\r", 11, false, "sample.kdt", "T.DBF"},
+    {"sample.kdt\r\rT.DBF\r", 11, false, "sample.kdt", ""},
+    {"sample.kdt\r\n\nT.DBF\r", 11, false, "sample.kdt", ""},
+    {"sample.kdt\r\x1A", 11, false, "sample.kdt", ""},
+    {"sample.kdt\r", 11, false, "sample.kdt", ""},
+    {"\r\nT.DBF\r", 1, false, "", "T.DBF"},
+    {"Y\r\nlong.pcx\r", 2, true, "Y", "long.pcx"},
+    {"yes\r\nlong.pcx\r", 4, true, "y", "long.pcx"},
+    {"\r\nlong.pcx\r", 1, true, "\r", "long.pcx"},
+};
+
+TEST(ReadLine, EndsAtACarriageReturnWithoutReadingOn) {
+  for (const auto& c : CarriageReturnLast) {
+    SCOPED_TRACE(testing::Message() << c.input << " chunk " << c.chunk);
+    FakePlatform fake;
+    fake.input = c.input;
+    fake.inputChunk = c.chunk;
+    StartRun(fake);
+    LineText line;
+    if (c.answer) {
+      EXPECT_EQ(std::string(1, ReadAnswer(fake)), c.first);
+    } else {
+      ReadLine(fake, line, 80);
+      EXPECT_EQ(line.View(), c.first);
+    }
+    EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);
+    ReadLine(fake, line, 80);
+    EXPECT_EQ(line.View(), c.second);
+    EXPECT_EQ(PendingError(), 0);
+  }
+}
+
 // The first character of the line; an empty line, the end of the input.
 constexpr struct {
   const char* input;
