@@ -7,6 +7,7 @@
 #include <string>
 
 #include "constants/format_constant.h"
+#include "testing/exact_real6.h"
 
 namespace {
 
@@ -123,66 +124,25 @@ TEST(ParseConstant, LargeScalesAreRoundedStepByStep) {
 // Entry q is the Real6 nearest to 10^(4q): within half a unit of its last
 // place, checked in exact integers.
 TEST(ParseConstant, PowersOfTenAreTheNearestReal6) {
-  UInt128 power = 1;
+  exact::U128 power = 1;
   for (std::size_t q = 1; q <= PowersOfTen.size(); ++q) {
     SCOPED_TRACE(q - 1);
     const Real6& entry = PowersOfTen[q - 1];
     ASSERT_NE(entry[0], 0);
-    ASSERT_EQ(entry[5] & 0x80, 0);
-    const std::uint64_t fraction =
-        std::uint64_t{entry[1]} | std::uint64_t{entry[2]} << 8 |
-        std::uint64_t{entry[3]} << 16 | std::uint64_t{entry[4]} << 24 |
-        std::uint64_t{entry[5] & 0x7Fu} << 32;
-    const UInt128 significand = (std::uint64_t{1} << 39) | fraction;
-    const int exponent = entry[0] - 168;
+    const exact::Value v = exact::ValueOf(entry);
+    ASSERT_FALSE(v.negative);
+    const exact::U128 significand = v.significand;
+    const int exponent = v.exponent;
     if (exponent < 0) {
       EXPECT_EQ(significand, power << -exponent);
     } else {
-      const UInt128 value = significand << exponent;
-      const UInt128 distance = value > power ? value - power : power - value;
-      EXPECT_LT(2 * distance, UInt128{1} << exponent);
+      const exact::U128 value = significand << exponent;
+      const exact::U128 distance =
+          value > power ? value - power : power - value;
+      EXPECT_LT(2 * distance, exact::U128{1} << exponent);
     }
     power *= 10000;
   }
-}
-
-// The Real6 nearest to thousandths / 1000, found by an exact search in
-// 128-bit integers: 2^e <= thousandths / 1000 < 2^(e + 1), then the
-// significand rounded half up.
-Real6 NearestToThousandths(bool negative, std::uint64_t thousandths) {
-  if (thousandths == 0) return Zero;
-  int e = -20;
-  while ((UInt128{1000} << (e + 21)) <= (UInt128{thousandths} << 20)) ++e;
-  const UInt128 scaled = UInt128{thousandths} << (39 - e);  // e <= 17
-  UInt128 m = scaled / 1000;
-  if (2 * (scaled % 1000) >= 1000) ++m;
-  if (m == UInt128{1} << 40) {
-    m >>= 1;
-    ++e;
-  }
-  const auto fraction =
-      static_cast<std::uint64_t>(m) - (std::uint64_t{1} << 39);
-  return {static_cast<std::uint8_t>(e + 129),
-          static_cast<std::uint8_t>(fraction),
-          static_cast<std::uint8_t>(fraction >> 8),
-          static_cast<std::uint8_t>(fraction >> 16),
-          static_cast<std::uint8_t>(fraction >> 24),
-          static_cast<std::uint8_t>(((fraction >> 32) & 0x7F) |
-                                    (negative ? 0x80 : 0))};
-}
-
-// The magnitude rounded half up to thousandths: floor(M x 2^p x 1000 + 1/2)
-// for the values below 10^5, where p is below -20.
-std::uint64_t RoundedThousandths(const Real6& x) {
-  const std::uint64_t fraction =
-      std::uint64_t{x[1]} | std::uint64_t{x[2]} << 8 |
-      std::uint64_t{x[3]} << 16 | std::uint64_t{x[4]} << 24 |
-      std::uint64_t{x[5] & 0x7Fu} << 32;
-  const UInt128 m = (std::uint64_t{1} << 39) | fraction;
-  const int shift = 168 - x[0];  // value = m / 2^shift
-  if (shift >= 100) return 0;
-  return static_cast<std::uint64_t>((m * 2000 + (UInt128{1} << shift)) >>
-                                    (shift + 1));
 }
 
 // A value exported and imported again comes back as the Real6 nearest to
@@ -200,13 +160,13 @@ TEST(ParseConstant, ExportedFieldsComeBackRoundedToThreeDecimals) {
     }
     x[0] = static_cast<std::uint8_t>(exponentByte(random));
     const bool negative = (x[5] & 0x80) != 0;
-    const std::uint64_t thousandths = RoundedThousandths(x);
+    const std::uint64_t thousandths = exact::Thousandths(x);
     if (thousandths >= (negative ? 10000000u : 100000000u)) continue;
     ++fitting;
     const ConstantText text = FormatConstant(x);
     ASSERT_EQ(text.length, 9) << text.View();
     ASSERT_EQ(ParseConstant(text.View()),
-              NearestToThousandths(negative, thousandths))
+              exact::NearestToThousandths(negative, thousandths))
         << text.View();
   }
   EXPECT_GT(fitting, 35000);

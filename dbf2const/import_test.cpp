@@ -9,10 +9,9 @@
 #include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/real6.h"
+#include "testing/exact_real6.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 constexpr const char* Prompt1 = "NAME OF DBASEIII FILE TO CONVERT? ";
 constexpr const char* Prompt2 = "NAME OF PLIX CONSTANTS FILE TO SAVEAS? ";
@@ -37,56 +36,6 @@ std::string Exported(const ConstantsTable& table) {
   fake.input = "c\r\nt\r\n";
   EXPECT_EQ(RunOnFake(fake, ExportToEnd), 0);
   return fake.FileText("t");
-}
-
-// An independent reference: the Real6 nearest to n / 1000 for n up to
-// 10^9, ties away from zero, by plain integer arithmetic.
-// Whether n / 1000 >= 2^e.
-bool AtLeastPowerOfTwo(std::uint64_t n, int e) {
-  const Wide wide = n;
-  return e >= 0 ? wide >= (static_cast<Wide>(1000) << e) : (wide << -e) >= 1000;
-}
-
-Real6 NearestToThousandths(bool negative, std::uint64_t n) {
-  if (n == 0) return Real6{};
-  int e = 30;  // n / 1000 is below 2^30 and above 2^-10 here
-  while (!AtLeastPowerOfTwo(n, e)) --e;
-  // m = n / 1000 * 2^(39 - e), rounded half up.
-  const int shift = 39 - e;
-  const Wide scaled = static_cast<Wide>(n) << shift;
-  Wide m = scaled / 1000;
-  if ((scaled % 1000) * 2 >= 1000) ++m;
-  if (m == (static_cast<Wide>(1) << 40)) {
-    m >>= 1;
-    ++e;
-  }
-  const std::uint64_t f =
-      static_cast<std::uint64_t>(m) - (std::uint64_t{1} << 39);
-  Real6 r{};
-  r[0] = static_cast<std::uint8_t>(e + 129);
-  for (std::size_t b = 1; b <= 4; ++b)
-    r[b] = static_cast<std::uint8_t>(f >> (8 * (b - 1)));
-  r[5] = static_cast<std::uint8_t>((f >> 32) | (negative ? 0x80 : 0));
-  return r;
-}
-
-// The value of a Real6 rounded half up to thousandths, as a count of them.
-std::uint64_t Thousandths(const Real6& value) {
-  if (value[0] == 0) return 0;
-  std::uint64_t f = 0;
-  for (std::size_t b = 5; b >= 1; --b)
-    f = (f << 8) | (b == 5 ? (value[b] & 0x7Fu) : value[b]);
-  const Wide m = (std::uint64_t{1} << 39) + f;
-  const int exponent = value[0] - 168;  // value = m * 2^exponent
-  if (exponent >= 0) return static_cast<std::uint64_t>((m << exponent) * 1000);
-  if (-exponent >= 100) return 0;
-  const int shift = -exponent;
-  if (shift >= 120) return 0;
-  const Wide numerator = m * 1000;
-  const Wide whole = numerator >> shift;
-  const Wide rest = numerator - (whole << shift);
-  const bool up = rest >= (static_cast<Wide>(1) << (shift - 1));
-  return static_cast<std::uint64_t>(whole + (up ? 1 : 0));
 }
 
 template <std::size_t Capacity>
@@ -137,9 +86,10 @@ ConstantsTable RandomTable(std::mt19937_64& random) {
   return table;
 }
 
+// What a value comes back as: rounded to thousandths, a zero without sign.
 Real6 Expected(const Real6& value) {
-  const std::uint64_t n = Thousandths(value);
-  return NearestToThousandths((value[5] & 0x80) != 0 && n != 0, n);
+  const std::uint64_t n = exact::Thousandths(value);
+  return exact::NearestToThousandths((value[5] & 0x80) != 0 && n != 0, n);
 }
 
 void ExpectRoundTrip(const ConstantsTable& original,
@@ -184,17 +134,6 @@ TEST(Import, BringsBackWhatTheExportWrote) {
     EXPECT_EQ(run.fake.CallCount(Call::WriteFile), 12);
     EXPECT_EQ(run.fake.OpenHandles(), 0u);
   }
-}
-
-TEST(Import, ReferenceAgreesWithKnownBytes) {
-  // 1.063 and 1500 as the constants file stores them.
-  EXPECT_EQ(NearestToThousandths(false, 1063),
-            (Real6{0x81, 0xD3, 0x4D, 0x62, 0x10, 0x08}));
-  EXPECT_EQ(NearestToThousandths(false, 1500000),
-            (Real6{0x8B, 0x00, 0x00, 0x00, 0x80, 0x3B}));
-  EXPECT_EQ(NearestToThousandths(true, 2500),
-            (Real6{0x82, 0x00, 0x00, 0x00, 0x00, 0xA0}));
-  EXPECT_EQ(Thousandths(Real6{0x81, 0, 0, 0, 0, 0x08}), 1063u);  // 1.0625
 }
 
 std::string ValidTable() {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "constants/parse_constant.h"
-#include "fuzz/exact_real6.h"
+#include "testing/exact_real6.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-// Exact arithmetic for the properties that the fuzz targets check, written
+// The exact Real6 reference of the tests and the fuzz targets, written
 // apart from the code under test so that a fault there is not repeated
 // here: the value of six Real6 bytes as an integer and a power of two, the
-// Real6 nearest to a positive rational number, and the grammar of a numeric
-// field text.
+// Real6 nearest to a rational number (and to n / 1000), a value rounded to
+// thousandths, and the grammar of a numeric field text.
 #pragma once
 
 #include <array>
@@ -97,6 +97,26 @@ inline std::optional<Bytes6> Nearest(bool negative, U128 numerator,
   }
   b[5] = static_cast<std::uint8_t>((fraction >> 32) | (negative ? 0x80 : 0));
   return b;
+}
+
+// The Real6 nearest to (-1)^negative x thousandths / 1000, halfway cases
+// away from zero; six bytes 00h for 0.
+inline Bytes6 NearestToThousandths(bool negative, std::uint64_t thousandths) {
+  return *Nearest(negative, thousandths, 1000, 0);  // always in range
+}
+
+// The magnitude of six Real6 bytes rounded half up to thousandths, as a
+// count of them: floor(|value| x 1000 + 1/2). The magnitude must be below
+// 2^53, so that the count fits.
+inline std::uint64_t Thousandths(const Bytes6& b) {
+  const Value v = ValueOf(b);
+  if (v.significand == 0) return 0;
+  const U128 scaled = U128{v.significand} * 1000;  // below 2^50
+  if (v.exponent >= 0) return static_cast<std::uint64_t>(scaled << v.exponent);
+  const int shift = -v.exponent;
+  if (shift >= 100) return 0;  // far below a half
+  return static_cast<std::uint64_t>((scaled + (U128{1} << (shift - 1))) >>
+                                    shift);
 }
 
 inline U128 PowerOfTen(int n) {
