@@ -88,7 +88,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme/man_warnings.sh ${man_pages_plain})
   set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77)
   if(Python3_Interpreter_FOUND)
-    add_test(NAME man_pages_examples
+    toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
               ${man_work} ${CMAKE_INSTALL_FULL_DOCDIR} ${PROJECT_SOURCE_DIR}/examples
               ${man_work}/lpt1.prn

@@ -35,3 +35,43 @@ function(toolset_capture_build target program lpt1)
   toolset_program(${target} ${PROJECT_SOURCE_DIR}/${program}/main.cpp ${program}_print "${lpt1}")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
+
+# add_test for a command that runs built programs, such as a test script
+# given their paths. Natively it is add_test. In a build for another machine
+# each $<TARGET_FILE:program> in it becomes <build>/emulated/<program>, a
+# script that runs the program under CMAKE_CROSSCOMPILING_EMULATOR, so that
+# the test's own scripts run it as they run any command (add_test itself
+# puts the emulator before a program only where it is the command).
+function(toolset_add_test)
+  set(arguments "${ARGV}")
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(emulator "")
+    foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+      string(APPEND emulator "'${word}' ")
+    endforeach()
+    string(REGEX MATCHALL "\\$<TARGET_FILE:[A-Za-z0-9_]+>" programs "${arguments}")
+    list(REMOVE_DUPLICATES programs)
+    get_property(written GLOBAL PROPERTY toolset_emulated_programs)
+    foreach(program IN LISTS programs)
+      string(REGEX REPLACE "^\\$<TARGET_FILE:(.*)>$" "\\1" target "${program}")
+      set(script ${CMAKE_BINARY_DIR}/emulated/${target})
+      if(NOT target IN_LIST written)
+        file(GENERATE OUTPUT ${script}
+          CONTENT "#!/bin/sh\nexec ${emulator}'${program}' \"$@\"\n"
+          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                           GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+        set_property(GLOBAL APPEND PROPERTY toolset_emulated_programs ${target})
+        list(APPEND written ${target})
+      endif()
+      string(REPLACE "${program}" "${script}" arguments "${arguments}")
+    endforeach()
+  endif()
+  add_test(${arguments})
+endfunction()
+
+# A test that does not run in this build, kept in the suite as skipped with
+# its reason, so that ctest names it among the tests not run.
+function(toolset_skipped_test name reason)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+endfunction()
