@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,11 +10,10 @@
 #include "common/checked_io.h"
 #include "common/stop.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/print_run.h"
 
 namespace {
 
-const std::string Prompt = "Which PCX file to print? ";
-const std::string Question = "\r\nPrinter Ready, Continue? Y/N ";
 const std::string PrinterSetUp = "\x1B@\x1B" "A\x08";
 const std::string PrinterReset = "\x1B@";
 
@@ -163,49 +161,19 @@ TEST(BuildBandData, FillsPiecesOfSixteenByteColumns) {
   }
 }
 
-std::string Dialogue(const std::string& report) {
-  return Prompt + report + Question;
-}
-
-std::string Counts(int bands) {
-  std::string text;
-  for (int band = 1; band <= bands; ++band) {
-    char count[16];
-    std::snprintf(count, sizeof count, "%3d\r", band * 8);
-    text += count;
-  }
-  return text;
-}
-
 std::string BandLine(const std::string& command, const std::string& data) {
   return command + data + "\r\n";
-}
-
-struct PrintRun {
-  int exitCode;
-  FakePlatform fake;
-};
-
-PrintRun Print(const std::string& image, const std::string& answer = "Y\r\n") {
-  PrintRun run{0, {}};
-  run.fake.PutFile("image.pcx", image);
-  run.fake.input = "image.pcx\r\n" + answer;
-  run.exitCode = RunOnFake(run.fake, RunDotPrint);
-  return run;
-}
-
-std::string PrinterText(const FakePlatform& fake) {
-  return {fake.printer.begin(), fake.printer.end()};
 }
 
 // Whole prints: bands, counts and the exact printer stream.
 TEST(RunDotPrint, PrintsTheDiagonalBand) {
   // Column 1 holds the diagonal from top left to bottom right, the other
   // seven byte columns are white.
-  const auto run = Print(PcxFile(
-      {0, 63, 7, 1, 1, 8},
-      "C1 7F C7 FF  C1 BF C7 FF  C1 DF C7 FF  C1 EF C7 FF"
-      "C1 F7 C7 FF  C1 FB C7 FF  C1 FD C7 FF  C1 FE C7 FF"));
+  const auto run =
+      Print(RunDotPrint,
+            PcxFile({0, 63, 7, 1, 1, 8},
+                    "C1 7F C7 FF  C1 BF C7 FF  C1 DF C7 FF  C1 EF C7 FF"
+                    "C1 F7 C7 FF  C1 FB C7 FF  C1 FD C7 FF  C1 FE C7 FF"));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH =   8\r\n 8 bytes/line\r\n") +
@@ -232,13 +200,14 @@ TEST(RunDotPrint, PrintsWholeBandsOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Ymax);
     // All white: every file bit 1, so every printer data byte is 00h.
-    const auto run = Print(HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
-                           std::string(8 * 1008, '\xFF'));
+    const auto run =
+        Print(RunDotPrint, HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
+                               std::string(8 * 1008, '\xFF'));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.fake.output,
               Dialogue(std::string("WIDTH =  64  LENGTH = ") + c.length +
                        "\r\n 8 bytes/line\r\n") +
-                  Counts(c.bands) + "SUCCESSFULL\r\n");
+                  Counts(c.bands, 8) + "SUCCESSFULL\r\n");
     std::string bands;
     for (int band = 1; band <= c.bands; ++band) {
       bands += BandLine("\x1B*\x04\x40" + std::string(1, '\0'),
@@ -250,8 +219,8 @@ TEST(RunDotPrint, PrintsWholeBandsOnly) {
 
 TEST(RunDotPrint, SendsEachBandInOneWrite) {
   // 80 bytes per line, three bands of black: 647 bytes per band.
-  const auto run =
-      Print(HeaderBytes({0, 639, 23, 1, 1, 80}) + std::string(3 * 640, '\0'));
+  const auto run = Print(RunDotPrint, HeaderBytes({0, 639, 23, 1, 1, 80}) +
+                                          std::string(3 * 640, '\0'));
   EXPECT_EQ(run.exitCode, 0);
   const std::string band =
       BandLine("\x1B*\x04\x80\x02", std::string(640, '\xFF'));
@@ -263,7 +232,8 @@ TEST(RunDotPrint, SendsEachBandInOneWrite) {
 }
 
 TEST(RunDotPrint, EmptyRowsSendOnlyTheCommandAndLineEnd) {
-  const auto run = Print(HeaderBytes({0, 0, 15, 1, 1, 0}) + "\x12\x34");
+  const auto run =
+      Print(RunDotPrint, HeaderBytes({0, 0, 15, 1, 1, 0}) + "\x12\x34");
   EXPECT_EQ(run.exitCode, 0);
   const std::string band = BandLine("\x1B*\x04" + std::string(2, '\0'), "");
   EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + band + band + PrinterReset);
@@ -274,7 +244,8 @@ TEST(RunDotPrint, EmptyRowsSendOnlyTheCommandAndLineEnd) {
 
 TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
   // Four bands; the data stops inside row 2 of band 1.
-  const auto run = Print(PcxFile({0, 63, 31, 1, 1, 8}, "C8 00 C3 00"));
+  const auto run =
+      Print(RunDotPrint, PcxFile({0, 63, 31, 1, 1, 8}, "C8 00 C3 00"));
   EXPECT_EQ(run.exitCode, 0);
   const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
   // Band 1: column 1 to 3 have rows 1 and 2 set (C0h), 4 to 8 row 1 (80h).
@@ -289,18 +260,17 @@ TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
                 PrinterReset);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH =  32\r\n 8 bytes/line\r\n") +
-                Counts(4) + "SUCCESSFULL\r\n");
+                Counts(4, 8) + "SUCCESSFULL\r\n");
 }
 
 TEST(RunDotPrint, WritesTheSameBytesToAFile) {
-  auto run = PrintRun{0, {}};
-  run.fake.outputIsDevice = false;
-  run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 479, 1, 1, 8}));
-  run.fake.input = "image.pcx\r\nY\r\n";
-  EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), 0);
+  const auto run =
+      Print(RunDotPrint, HeaderBytes({0, 63, 479, 1, 1, 8}), "Y\r\n",
+            [](FakePlatform& fake) { fake.outputIsDevice = false; });
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
-                Counts(60) + "SUCCESSFULL\r\n");
+                Counts(60, 8) + "SUCCESSFULL\r\n");
   for (const std::size_t size : run.fake.outputWrites) EXPECT_LE(size, 128u);
 }
 
@@ -321,7 +291,7 @@ TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto run = Print(HeaderBytes(c.header), c.answer);
+    const auto run = Print(RunDotPrint, HeaderBytes(c.header), c.answer);
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.fake.printer.empty());
     EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
@@ -334,11 +304,10 @@ TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
 TEST(RunDotPrint, NoPrinterStopsBeforeThePrompt) {
   for (const int error : {2, 5}) {
     SCOPED_TRACE(error);
-    PrintRun run{0, {}};
-    run.fake.printerOpenError = error;
-    run.fake.PutFile("image.pcx", HeaderBytes({}));
-    run.fake.input = "image.pcx\r\nY\r\n";
-    EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), error);
+    const auto run =
+        Print(RunDotPrint, HeaderBytes({}), "Y\r\n",
+              [error](FakePlatform& fake) { fake.printerOpenError = error; });
+    EXPECT_EQ(run.exitCode, error);
     EXPECT_EQ(run.fake.output, "Runtime error 00" + std::to_string(error) +
                                    " at 1301:0001.\r\n");
     EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
@@ -351,14 +320,7 @@ TEST(RunDotPrint, NoPrinterStopsBeforeThePrompt) {
 TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
   const std::string band = BandLine(command, std::string(64, '\0'));
-  const struct {
-    const char* what;
-    int failedWrite;  // 0: runs out of paper instead
-    int error;
-    std::size_t paper;
-    std::string sent;
-    std::string tail;
-  } cases[] = {
+  const PrinterFailure cases[] = {
       {"set-up not ready", 1, 152, 0, "",
        "Runtime error 152 at 1302:0001.\r\n"},
       {"second band write fault", 3, 160, 0, PrinterSetUp + band,
@@ -371,15 +333,10 @@ TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PrintRun run{0, {}};
-    if (c.failedWrite > 0) {
-      run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
-    }
-    if (c.failedWrite == 0) run.fake.paper = c.paper;
-    run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 23, 1, 1, 8}) +
-                                      std::string(3 * 64, '\xFF'));
-    run.fake.input = "image.pcx\r\nY\r\n";
-    EXPECT_EQ(RunOnFake(run.fake, RunDotPrint), c.error);
+    const auto run = PrintOnFailingPrinter(
+        RunDotPrint,
+        HeaderBytes({0, 63, 23, 1, 1, 8}) + std::string(3 * 64, '\xFF'), c);
+    EXPECT_EQ(run.exitCode, c.error);
     EXPECT_EQ(PrinterText(run.fake), c.sent);
     EXPECT_EQ(run.fake.output,
               Dialogue("WIDTH =  64  LENGTH =  24\r\n 8 bytes/line\r\n") +
@@ -391,10 +348,10 @@ TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
 
 TEST(RunDotPrint, RunsAgainFromAFreshState) {
   // A wide print, then a narrow one in the same process.
-  const auto wide =
-      Print(HeaderBytes({0, 639, 7, 1, 1, 80}) + std::string(640, '\0'));
+  const auto wide = Print(
+      RunDotPrint, HeaderBytes({0, 639, 7, 1, 1, 80}) + std::string(640, '\0'));
   ASSERT_EQ(wide.exitCode, 0);
-  const auto narrow = Print(HeaderBytes({0, 63, 7, 1, 1, 8}));
+  const auto narrow = Print(RunDotPrint, HeaderBytes({0, 63, 7, 1, 1, 8}));
   EXPECT_EQ(narrow.exitCode, 0);
   EXPECT_EQ(PrinterText(narrow.fake),
             PrinterSetUp +

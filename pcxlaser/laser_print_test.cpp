@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/print_run.h"
 
 namespace {
 
-const std::string Prompt = "Which PCX file to print? ";
-const std::string Question = "\r\nPrinter Ready, Continue? Y/N ";
 const std::string RasterStart = "\x1B*t150R\x1B*rA";
 const std::string RasterEnd = "\x1B*rB\x0C";
 
@@ -40,37 +38,6 @@ TEST(RowCommand, WritesTheByteCountInDecimal) {
   }
 }
 
-std::string Dialogue(const std::string& report) {
-  return Prompt + report + Question;
-}
-
-std::string Counts(int rows) {
-  std::string text;
-  for (int row = 1; row <= rows; ++row) {
-    char count[16];
-    std::snprintf(count, sizeof count, "%3d\r", row);
-    text += count;
-  }
-  return text;
-}
-
-struct PrintRun {
-  int exitCode;
-  FakePlatform fake;
-};
-
-PrintRun Print(const std::string& image, const std::string& answer = "Y\r\n") {
-  PrintRun run{0, {}};
-  run.fake.PutFile("image.pcx", image);
-  run.fake.input = "image.pcx\r\n" + answer;
-  run.exitCode = RunOnFake(run.fake, RunLaserPrint);
-  return run;
-}
-
-std::string PrinterText(const FakePlatform& fake) {
-  return {fake.printer.begin(), fake.printer.end()};
-}
-
 TEST(RunLaserPrint, PrintsTwoRowsOfEightyBytes) {
   // Row 1: runs of 63 and 17 black bytes; row 2: the literals 00h to 4Fh.
   std::string data = AsText(Hex("FF 00 D1 00"));
@@ -79,7 +46,8 @@ TEST(RunLaserPrint, PrintsTwoRowsOfEightyBytes) {
     data += static_cast<char>(i);
     row2 += static_cast<char>(255 - i);
   }
-  const auto run = Print(HeaderBytes({0, 639, 1, 1, 1, 80}) + data);
+  const auto run =
+      Print(RunLaserPrint, HeaderBytes({0, 639, 1, 1, 1, 80}) + data);
   EXPECT_EQ(run.exitCode, 0);
   const std::string command = "\x1B*b80W";
   const std::string expected = RasterStart + command + std::string(80, '\xFF') +
@@ -106,13 +74,14 @@ TEST(RunLaserPrint, PrintsEveryRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Ymax);
     // All white: every file bit 1, so every printer data byte is 00h.
-    const auto run = Print(HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
-                           std::string(8 * 1001, '\xFF'));
+    const auto run =
+        Print(RunLaserPrint, HeaderBytes({0, 63, c.Ymax, 1, 1, 8}) +
+                                 std::string(8 * 1001, '\xFF'));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.fake.output,
               Dialogue(std::string("WIDTH =  64  LENGTH = ") + c.length +
                        "\r\n 8 bytes/line\r\n") +
-                  Counts(c.rows) + "SUCCESSFULL\r\n");
+                  Counts(c.rows, 1) + "SUCCESSFULL\r\n");
     std::string rows;
     for (int row = 1; row <= c.rows; ++row) {
       rows += "\x1B*b8W" + std::string(8, '\0');
@@ -122,8 +91,8 @@ TEST(RunLaserPrint, PrintsEveryRow) {
 }
 
 TEST(RunLaserPrint, DropsTheRunPastTheRowsEnd) {
-  const auto run =
-      Print(PcxFile({0, 63, 1, 1, 1, 8}, "01 02 03 C8 0F  C8 7F"));
+  const auto run = Print(RunLaserPrint,
+                         PcxFile({0, 63, 1, 1, 1, 8}, "01 02 03 C8 0F  C8 7F"));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(PrinterText(run.fake),
             RasterStart + "\x1B*b8W" + AsText(Hex("FE FD FC F0 F0 F0 F0 F0")) +
@@ -131,7 +100,8 @@ TEST(RunLaserPrint, DropsTheRunPastTheRowsEnd) {
 }
 
 TEST(RunLaserPrint, EmptyRowsReadNothing) {
-  const auto run = Print(HeaderBytes({0, 0, 2, 1, 1, 0}) + "\x12\x34");
+  const auto run =
+      Print(RunLaserPrint, HeaderBytes({0, 0, 2, 1, 1, 0}) + "\x12\x34");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(PrinterText(run.fake),
             RasterStart + "\x1B*b0W\x1B*b0W\x1B*b0W" + RasterEnd);
@@ -139,7 +109,8 @@ TEST(RunLaserPrint, EmptyRowsReadNothing) {
 }
 
 TEST(RunLaserPrint, TakesRowsOf120Bytes) {
-  const auto run = Print(PcxFile({0, 959, 0, 1, 1, 120}, "FF 0F FF 0F C2 0F"));
+  const auto run = Print(RunLaserPrint,
+                         PcxFile({0, 959, 0, 1, 1, 120}, "FF 0F FF 0F C2 0F"));
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(PrinterText(run.fake), RasterStart + "\x1B*b120W" +
                                        std::string(120, '\xF0') + RasterEnd);
@@ -150,7 +121,8 @@ TEST(RunLaserPrint, PrintsTheRowsAfterTheFileEndsBlank) {
   std::string data;
   for (int row = 1; row <= 9; ++row) data += AsText(Hex("C8 00"));
   data += AsText(Hex("3F 3F 3F"));
-  const auto run = Print(HeaderBytes({0, 63, 479, 1, 1, 8}) + data);
+  const auto run =
+      Print(RunLaserPrint, HeaderBytes({0, 63, 479, 1, 1, 8}) + data);
   EXPECT_EQ(run.exitCode, 0);
   std::string rows;
   for (int row = 1; row <= 9; ++row) {
@@ -163,7 +135,7 @@ TEST(RunLaserPrint, PrintsTheRowsAfterTheFileEndsBlank) {
   EXPECT_EQ(PrinterText(run.fake), RasterStart + rows + RasterEnd);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
-                Counts(480) + "SUCCESSFULL\r\n");
+                Counts(480, 1) + "SUCCESSFULL\r\n");
 }
 
 // Endings before anything is printed send nothing at all.
@@ -188,19 +160,18 @@ TEST(RunLaserPrint, SendsNothingUnlessConfirmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto run = Print(HeaderBytes(c.header), c.answer);
+    const auto run = Print(RunLaserPrint, HeaderBytes(c.header), c.answer);
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(run.fake.output, Prompt + c.shown);
+    EXPECT_EQ(run.fake.output, FilePrompt + c.shown);
     EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
   }
 }
 
 TEST(RunLaserPrint, NoPrinterStopsBeforeThePrompt) {
-  PrintRun run{0, {}};
-  run.fake.printerOpenError = 2;
-  run.fake.PutFile("image.pcx", HeaderBytes({}));
-  run.fake.input = "image.pcx\r\nY\r\n";
-  EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), 2);
+  const auto run =
+      Print(RunLaserPrint, HeaderBytes({}), "Y\r\n",
+            [](FakePlatform& fake) { fake.printerOpenError = 2; });
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.fake.output, "Runtime error 002 at 1401:0001.\r\n");
   EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
 }
@@ -209,14 +180,7 @@ TEST(RunLaserPrint, NoPrinterStopsBeforeThePrompt) {
 // row 2 when the paper runs out, at the end sequence.
 TEST(RunLaserPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   const std::string row = "\x1B*b8W" + std::string(8, '\0');
-  const struct {
-    const char* what;
-    int failedWrite;  // 0: runs out of paper instead
-    int error;
-    std::size_t paper;
-    std::string sent;
-    std::string tail;
-  } cases[] = {
+  const PrinterFailure cases[] = {
       {"start not ready", 1, 152, 0, "",
        "Runtime error 152 at 1402:0001.\r\n"},
       {"row 2 write fault", 3, 160, 0, RasterStart + row,
@@ -229,15 +193,10 @@ TEST(RunLaserPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PrintRun run{0, {}};
-    if (c.failedWrite > 0) {
-      run.fake.FailCall(Call::WritePrinter, c.failedWrite, c.error);
-    }
-    if (c.failedWrite == 0) run.fake.paper = c.paper;
-    run.fake.PutFile("image.pcx", HeaderBytes({0, 63, 2, 1, 1, 8}) +
-                                      std::string(3 * 8, '\xFF'));
-    run.fake.input = "image.pcx\r\nY\r\n";
-    EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), c.error);
+    const auto run = PrintOnFailingPrinter(
+        RunLaserPrint,
+        HeaderBytes({0, 63, 2, 1, 1, 8}) + std::string(3 * 8, '\xFF'), c);
+    EXPECT_EQ(run.exitCode, c.error);
     EXPECT_EQ(PrinterText(run.fake), c.sent);
     EXPECT_EQ(run.fake.output,
               Dialogue("WIDTH =  64  LENGTH =   3\r\n 8 bytes/line\r\n") +
@@ -247,11 +206,10 @@ TEST(RunLaserPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
 }
 
 TEST(RunLaserPrint, AFailedImageReadIsARunTimeError) {
-  PrintRun run{0, {}};
-  run.fake.FailCall(Call::ReadFile, 2, 161);
-  run.fake.PutFile("image.pcx", PcxFile({0, 63, 2, 1, 1, 8}, "C8 00"));
-  run.fake.input = "image.pcx\r\nY\r\n";
-  EXPECT_EQ(RunOnFake(run.fake, RunLaserPrint), 161);
+  const auto run = Print(
+      RunLaserPrint, PcxFile({0, 63, 2, 1, 1, 8}, "C8 00"), "Y\r\n",
+      [](FakePlatform& fake) { fake.FailCall(Call::ReadFile, 2, 161); });
+  EXPECT_EQ(run.exitCode, 161);
   EXPECT_EQ(PrinterText(run.fake), RasterStart);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH =   3\r\n 8 bytes/line\r\n") +
@@ -260,9 +218,10 @@ TEST(RunLaserPrint, AFailedImageReadIsARunTimeError) {
 
 TEST(RunLaserPrint, RunsAgainFromAFreshState) {
   // A wide print, then a narrow one in the same process.
-  const auto wide = Print(PcxFile({0, 959, 0, 1, 1, 120}, "FF 00 FF 00 C2 00"));
+  const auto wide = Print(RunLaserPrint,
+                          PcxFile({0, 959, 0, 1, 1, 120}, "FF 00 FF 00 C2 00"));
   ASSERT_EQ(wide.exitCode, 0);
-  const auto narrow = Print(HeaderBytes({0, 63, 0, 1, 1, 8}));
+  const auto narrow = Print(RunLaserPrint, HeaderBytes({0, 63, 0, 1, 1, 8}));
   EXPECT_EQ(narrow.exitCode, 0);
   EXPECT_EQ(PrinterText(narrow.fake),
             RasterStart + "\x1B*b8W" + std::string(8, '\0') + RasterEnd);

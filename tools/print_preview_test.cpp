@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/print_run.h"
 
 namespace {
 
@@ -292,7 +292,7 @@ TEST(ReadPrinterStream, ShowsWhatThePrintingProgramsPrint) {
   const std::string image = HeaderBytes({0, 127, 19, 1, 1, 16}) + rows;
   const struct {
     const char* what;
-    void (*program)(Platform&);
+    PrintProgram program;
     PrinterLanguage language;
     std::size_t height;  // pcxdot prints whole bands only
   } cases[] = {
@@ -301,12 +301,11 @@ TEST(ReadPrinterStream, ShowsWhatThePrintingProgramsPrint) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    FakePlatform fake;
-    fake.PutFile("image.pcx", image);
-    fake.input = "image.pcx\r\nY\r\n";
-    ASSERT_EQ(RunOnFake(fake, c.program), 0) << fake.output;
-    EXPECT_EQ(DetectLanguage(fake.printer), c.language);
-    const PreviewResult result = ReadPrinterStream(fake.printer, c.language);
+    const PrintRun run = Print(c.program, image);
+    ASSERT_EQ(run.exitCode, 0) << run.fake.output;
+    EXPECT_EQ(DetectLanguage(run.fake.printer), c.language);
+    const PreviewResult result =
+        ReadPrinterStream(run.fake.printer, c.language);
     ASSERT_FALSE(result.fault) << result.fault->reason;
     ExpectPageIsImage(result.page, rows, c.height);
   }
