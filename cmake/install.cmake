@@ -96,6 +96,6 @@ if(TOOLSET_TESTS AND NOT WIN32)
               printpreview=$<TARGET_FILE:printpreview>
               pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
               -- ${man_pages_plain})
-    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300)
+    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
   endif()
 endif()

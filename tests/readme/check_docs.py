@@ -32,6 +32,7 @@ import sys
 import sessions
 
 SH_TIMEOUT = 900  # seconds; only a build takes more than a moment
+INSIDE = "TOOLSET_DOCS_CHECK"  # set in the environment of every block run
 
 
 class Report:
@@ -232,6 +233,12 @@ def named(pairs):
 
 
 def main(argv):
+    # A block that runs the suite (scripts/test) would run this check again
+    # inside itself, and so on: the check never runs inside a block.
+    if os.environ.get(INSIDE):
+        print("check_docs.py: inside a block of a document: not run again")
+        sys.exit(77)
+    os.environ[INSIDE] = "1"
     if len(argv) >= 5 and argv[1] == "readme":
         check_readme(argv[2], argv[3], argv[4], named(argv[5:]))
     elif len(argv) >= 8 and argv[1] == "man" and "--" in argv:

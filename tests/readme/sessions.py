@@ -66,6 +66,8 @@ def render(data):
     for ch in data.decode("latin-1"):
         if ch == "\r":
             column = 0
+        elif ch == "\b":
+            column = max(column - 1, 0)
         elif ch == "\n":
             lines.append([])
             column = 0
