@@ -263,6 +263,8 @@ TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
                 Counts(4, 8) + "SUCCESSFULL\r\n");
 }
 
+// Standard output to a file: the same text, in blocks of 128 bytes and
+// the rest at the end.
 TEST(RunDotPrint, WritesTheSameBytesToAFile) {
   const auto run =
       Print(RunDotPrint, HeaderBytes({0, 63, 479, 1, 1, 8}), "Y\r\n",
@@ -271,7 +273,8 @@ TEST(RunDotPrint, WritesTheSameBytesToAFile) {
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
                 Counts(60, 8) + "SUCCESSFULL\r\n");
-  for (const std::size_t size : run.fake.outputWrites) EXPECT_LE(size, 128u);
+  ASSERT_EQ(run.fake.output.size(), 351u);
+  EXPECT_EQ(run.fake.outputWrites, (std::vector<std::size_t>{128, 128, 95}));
 }
 
 // Endings before anything is printed send nothing at all.
