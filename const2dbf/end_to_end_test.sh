@@ -2,22 +2,12 @@
 # Runs the real const2dbf and dbf2const on real files in the scratch
 # directory $3: the sample exported and imported back, the failures that the
 # programs report themselves, and a disk that is full.
-set -u
+source "$(dirname "$0")/../testing/e2e.sh" || exit 1
 export_program=$1
 import_program=$2
 work=$3
 sample=$4
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-
-# expect NAME WANT-EXIT GOT-EXIT WANT-CONSOLE: compares out.txt too.
-expect() {
-  [ "$3" = "$2" ] || fail "$1: exit code $3, expected $2"
-  printf '%b' "$4" > want.txt
-  cmp -s out.txt want.txt || { fail "$1: console differs"; od -c out.txt | head; }
-}
+e2e_start "$work"
 
 p1='NAME OF PLIX CONSTANTS FILE TO CONVERT? '
 p2='NAME OF DBASEIII FILE TO SAVE TO? '
@@ -74,5 +64,4 @@ expect "export to a full disk" 101 $code "$p1${p2}Runtime error 101 at 1101:000C
 printf 'sample.dbf\n/dev/full\n' | "$import_program" > out.txt; code=$?
 expect "import to a full disk" 101 $code "$q1${q2}Runtime error 101 at 1201:000F.\r\n"
 
-[ $failures = 0 ] && echo "all end-to-end checks passed"
-exit $((failures > 0))
+e2e_end "all end-to-end checks passed"

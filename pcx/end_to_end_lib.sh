@@ -1,7 +1,8 @@
 # Helpers for the end-to-end tests of the printing programs, sourced by
-# their scripts: PCX images built with printf, and a comparison of one run's
-# console, printer bytes and exit code. The script sets `lpt1` (the path the
-# program under test takes for LPT1) and `failures` before using them.
+# their scripts after testing/e2e.sh: PCX images built with printf, and a
+# comparison of one run's console, printer bytes and exit code. The script
+# sets `lpt1` (the path the program under test takes for LPT1) before
+# using `check`.
 
 # One byte, and two little-endian bytes of a 16-bit number.
 byte() { printf "$(printf '\\x%02x' "$1")"; }
@@ -28,17 +29,13 @@ question() { printf '\r\nPrinter Ready, Continue? Y/N '; }
 # check NAME EXPECTED-EXIT GOT-EXIT: compares out.txt with want.txt, and
 # the printer's bytes with want.prn when it exists (then removed).
 check() {
-  local name=$1 want=$2 got=$3
-  if [ "$got" != "$want" ]; then
-    echo "FAIL $name: exit code $got, expected $want"; failures=$((failures + 1))
-  fi
+  local name=$1
+  expect_code "$name" "$2" "$3"
   if ! cmp -s out.txt want.txt; then
-    echo "FAIL $name: console differs"; od -c out.txt | head -20
-    failures=$((failures + 1))
+    fail "$name: console differs"; od -c out.txt | head -20
   fi
   if [ -f want.prn ] && ! cmp -s "$lpt1" want.prn; then
-    echo "FAIL $name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
-    failures=$((failures + 1))
+    fail "$name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
   fi
   rm -f want.prn
 }

@@ -3,14 +3,13 @@
 # directory $3: the path is made a capture file, a link to /dev/full, or is
 # removed, and the console, the printer bytes and the exit code of each run
 # are compared byte for byte.
-set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../testing/e2e.sh" || exit 1
+source "$here/../pcx/end_to_end_lib.sh" || exit 1
 program=$1
 lpt1=$2
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-source "$here/../pcx/end_to_end_lib.sh"
+e2e_start "$work"
 
 # A two-band image, 8 bytes per line: band 1 has the diagonal in byte
 # column 1, band 2 is black.
@@ -76,7 +75,6 @@ rm -f "$lpt1"
 printf 'bands.pcx\nY\n' | "$program" > out.txt; code=$?
 printf 'Runtime error 002 at 1301:0001.\r\n' > want.txt
 check "no printer" 2 $code
-if [ -e "$lpt1" ]; then echo "FAIL no printer: $lpt1 was created"; failures=$((failures + 1)); fi
+[ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
 
-[ $failures -eq 0 ] && echo "all end-to-end runs passed"
-exit $((failures > 0))
+e2e_end "all end-to-end runs passed"

@@ -3,14 +3,13 @@
 # directory $3: the path is made a capture file, a link to /dev/full, or is
 # removed, and the console, the printer bytes and the exit code of each run
 # are compared byte for byte.
-set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../testing/e2e.sh" || exit 1
+source "$here/../pcx/end_to_end_lib.sh" || exit 1
 program=$1
 lpt1=$2
 work=$3
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-source "$here/../pcx/end_to_end_lib.sh"
+e2e_start "$work"
 
 start() { printf '\x1b*t150R\x1b*rA'; }
 finish() { printf '\x1b*rB\x0c'; }
@@ -25,7 +24,7 @@ printf 'two.pcx\nY\n' | "$program" > out.txt; code=$?
   > want.prn
 check "188-byte example" 0 $code
 size=$(stat -c %s "$lpt1")
-if [ "$size" != 188 ]; then echo "FAIL 188-byte example: $size bytes"; failures=$((failures + 1)); fi
+[ "$size" = 188 ] || fail "188-byte example: $size bytes"
 
 # Rows of 8 bytes: a run cut at the row's end, then the file ends inside
 # row 3 of 4.
@@ -81,7 +80,6 @@ rm -f "$lpt1"
 printf 'two.pcx\nY\n' | "$program" > out.txt; code=$?
 printf 'Runtime error 002 at 1401:0001.\r\n' > want.txt
 check "no printer" 2 $code
-if [ -e "$lpt1" ]; then echo "FAIL no printer: $lpt1 was created"; failures=$((failures + 1)); fi
+[ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
 
-[ $failures -eq 0 ] && echo "all end-to-end runs passed"
-exit $((failures > 0))
+e2e_end "all end-to-end runs passed"

@@ -9,16 +9,15 @@
 #
 # Arguments: a pcxdot and a pcxlaser built with LPT1 at the paths given
 # after each, and a scratch directory.
-set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../testing/e2e.sh" || exit 1
+source "$here/../../pcx/end_to_end_lib.sh" || exit 1
 pcxdot=$1
 dot_lpt1=$2
 pcxlaser=$3
 laser_lpt1=$4
 work=$5
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-source "$here/../../pcx/end_to_end_lib.sh"
+e2e_start "$work"
 
 { header 63 15 1 8; ones 16; } > page.pcx
 for run in "pcxdot $pcxdot $dot_lpt1" "pcxlaser $pcxlaser $laser_lpt1"; do
@@ -27,16 +26,11 @@ for run in "pcxdot $pcxdot $dot_lpt1" "pcxlaser $pcxlaser $laser_lpt1"; do
   printf 'page.pcx\nY\n' | "$2" > /dev/null
   cp "$3" want.prn
   printf 'page.pcx\nY\n' | "$2" >&-; code=$?
-  if [ $code != 6 ]; then
-    echo "FAIL $1, output closed: exit code $code, expected 6"
-    failures=$((failures + 1))
-  fi
+  expect_code "$1, output closed" 6 $code
   if [ ! -s "$3" ] || ! cmp -s -n "$(stat -c %s "$3")" "$3" want.prn; then
-    echo "FAIL $1, output closed: the printer got other bytes:"
+    fail "$1, output closed: the printer got other bytes:"
     od -c "$3" | tail -5
-    failures=$((failures + 1))
   fi
 done
 
-[ $failures -eq 0 ] && echo "closed output runs passed"
-exit $((failures > 0))
+e2e_end "closed output runs passed"

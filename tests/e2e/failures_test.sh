@@ -11,7 +11,9 @@
 #
 # Arguments: const2dbf, dbf2const, a pcxdot and a pcxlaser built with LPT1
 # at the paths given after each, and a scratch directory.
-set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../testing/e2e.sh" || exit 1
+source "$here/../../pcx/end_to_end_lib.sh" || exit 1
 const2dbf=$1
 dbf2const=$2
 pcxdot=$3
@@ -19,23 +21,7 @@ dot_lpt1=$4
 pcxlaser=$5
 laser_lpt1=$6
 work=$7
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
-failures=0
-source "$here/../../pcx/end_to_end_lib.sh"
-
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-
-# expect NAME WANT-EXIT GOT-EXIT FILE WANT-TEXT: the exit code and the
-# whole console output.
-expect() {
-  local name=$1 want=$2 got=$3 file=$4 text=$5
-  [ "$got" = "$want" ] || fail "$name: exit code $got, expected $want"
-  printf '%b' "$text" > want.txt
-  if ! cmp -s "$file" want.txt; then
-    fail "$name: console differs"; od -c "$file" | head -10
-  fi
-}
+e2e_start "$work"
 
 # A program that is still running after 20 seconds has hung: it is killed,
 # and its exit code is then 137.
@@ -95,7 +81,7 @@ sigint() {
   wait $pid; code=$?
   exec 7>&-
   unwatch
-  expect "$name" 255 $code out.txt ""
+  expect "$name" 255 $code ""
 }
 sigint "const2dbf, first prompt" "$const2dbf" "" ""
 sigint "const2dbf, second prompt" "$const2dbf" 'zero.kdt\n' ""
@@ -121,7 +107,7 @@ closed_output() {
   exec 7>&-
   wait $pid; code=$?
   unwatch
-  [ $code = "$want" ] || fail "$name: exit code $code, expected $want"
+  expect_code "$name" "$want" $code
 }
 rm -f gone.dbf gone.kdt
 closed_output "const2dbf, output closed" "$const2dbf" 'zero.kdt\ngone.dbf\n' 160
@@ -137,44 +123,44 @@ closed_output "pcxlaser, output closed" "$pcxlaser" 'page.pcx\nY\n' 160
 # that text in it.
 rm -f closed.dbf
 printf 'zero.kdt\nclosed.dbf\n' | "$const2dbf" >&-; code=$?
-[ $code = 6 ] || fail "const2dbf, output closed: exit code $code, expected 6"
+expect_code "const2dbf, output closed" 6 $code
 cmp -s closed.dbf zero.dbf || fail "const2dbf, output closed: table differs"
 
 "$dbf2const" <&- > out.txt; code=$?
-expect "dbf2const, input closed" 6 $code out.txt \
+expect "dbf2const, input closed" 6 $code \
   'NAME OF DBASEIII FILE TO CONVERT? Runtime error 006 at 1201:0002.\r\n'
 
 rm -f "$dot_lpt1" && : > "$dot_lpt1"
 "$pcxdot" <&- > out.txt; code=$?
-expect "pcxdot, input closed" 6 $code out.txt \
+expect "pcxdot, input closed" 6 $code \
   'Which PCX file to print? Runtime error 006 at 1301:0002.\r\n'
 [ -s "$dot_lpt1" ] && fail "pcxdot, input closed: the printer got bytes"
 
 # --- A full disk.
 printf 'zero.kdt\n/dev/full\n' | "$const2dbf" > out.txt; code=$?
-expect "const2dbf, table on /dev/full" 101 $code out.txt \
+expect "const2dbf, table on /dev/full" 101 $code \
   'NAME OF PLIX CONSTANTS FILE TO CONVERT? NAME OF DBASEIII FILE TO SAVE TO? Runtime error 101 at 1101:000C.\r\n'
 
 printf 'zero.dbf\n/dev/full\n' | "$dbf2const" > out.txt; code=$?
-expect "dbf2const, constants file on /dev/full" 101 $code out.txt \
+expect "dbf2const, constants file on /dev/full" 101 $code \
   'NAME OF DBASEIII FILE TO CONVERT? NAME OF PLIX CONSTANTS FILE TO SAVEAS? Runtime error 101 at 1201:000F.\r\n'
 
 # Standard output on /dev/full is a device that is out of paper: 159 at the
 # first prompt.
 rm -f never.dbf
 printf 'zero.kdt\nnever.dbf\n' | "$const2dbf" > /dev/full; code=$?
-[ $code = 159 ] || fail "const2dbf, output on /dev/full: exit code $code"
+expect_code "const2dbf, output on /dev/full" 159 $code
 [ -e never.dbf ] && fail "const2dbf, output on /dev/full: table created"
 
 # --- Printers. Out of paper at the first write, after the dialogue.
 dialogue_text='Which PCX file to print? WIDTH =  64  LENGTH =  16\r\n 8 bytes/line\r\n\r\nPrinter Ready, Continue? Y/N '
 rm -f "$dot_lpt1" && ln -s /dev/full "$dot_lpt1"
 printf 'page.pcx\nY\n' | "$pcxdot" > out.txt; code=$?
-expect "pcxdot, printer on /dev/full" 159 $code out.txt \
+expect "pcxdot, printer on /dev/full" 159 $code \
   "${dialogue_text}Runtime error 159 at 1302:0001.\r\n"
 rm -f "$laser_lpt1" && ln -s /dev/full "$laser_lpt1"
 printf 'page.pcx\nY\n' | "$pcxlaser" > out.txt; code=$?
-expect "pcxlaser, printer on /dev/full" 159 $code out.txt \
+expect "pcxlaser, printer on /dev/full" 159 $code \
   "${dialogue_text}Runtime error 159 at 1402:0001.\r\n"
 
 # A printer that takes 100 bytes and goes away in the middle of a long
@@ -194,7 +180,7 @@ printer_gone() {
   wait $pid; code=$?
   unwatch
   wait $reader
-  [ $code = 160 ] || fail "$name: exit code $code, expected 160"
+  expect_code "$name" 160 $code
   tail -c 33 out.txt | grep -q "Runtime error 160 at $place\." ||
     fail "$name: no run-time error at $place"
   grep -q SUCCESSFULL out.txt && fail "$name: reported success"
@@ -207,5 +193,4 @@ printer_gone "pcxdot, printer gone mid-print" "$pcxdot" "$dot_lpt1" 1302:0002 \
 printer_gone "pcxlaser, printer gone mid-print" "$pcxlaser" "$laser_lpt1" 1402:0003 \
   '\x1b*t150R\x1b*rA' '\x1b*b80W' 80
 
-[ $failures -eq 0 ] && echo "all failure runs passed"
-exit $((failures > 0))
+e2e_end "all failure runs passed"
