@@ -14,14 +14,37 @@ p2='NAME OF DBASEIII FILE TO SAVE TO? '
 q1='NAME OF DBASEIII FILE TO CONVERT? '
 q2='NAME OF PLIX CONSTANTS FILE TO SAVEAS? '
 
+# Today as a table's date bytes 1 to 3 hold it (year - 1900, month, day),
+# in the zone $1 or, without it, the local one.
+today() {
+  local year month day
+  read -r year month day <<< "$(env ${1:+TZ=$1} date +'%Y %m %d')"
+  printf '%02x %02x %02x' $((year - 1900)) $((10#$month)) $((10#$day))
+}
+# dated NAME TABLE BEFORE AFTER: the table is dated with the day before or
+# after the run (a run may cross midnight).
+dated() {
+  local got
+  got=$(od -An -tx1 -j1 -N3 "$2" | tr -s ' ' | sed 's/^ //')
+  [ "$got" = "$3" ] || [ "$got" = "$4" ] ||
+    fail "$1: date bytes $got, expected $3"
+}
+
 cp "$sample" sample.kdt
+before=$(today)
 printf 'sample.kdt\nsample.dbf\n' | "$export_program" > out.txt; code=$?
 expect "export" 0 $code "$p1${p2}SUCCESSFUL\r\n"
 [ "$(wc -c < sample.dbf)" = 17901 ] || fail "export: table is not 17901 bytes"
-# Dated today: year - 1900, month, day as bytes 1 to 3.
-today=$(printf '%02x %02x %02x' $(( $(date +%Y) - 1900 )) $((10#$(date +%m))) $((10#$(date +%d))))
-got=$(od -An -tx1 -j1 -N3 sample.dbf | tr -s ' ' | sed 's/^ //')
-[ "$got" = "$today" ] || fail "export: date bytes $got, expected $today"
+dated "export" sample.dbf "$before" "$(today)"
+
+# The date is that of the local zone. Two zones 26 hours apart always have
+# different dates, and at least one of them differs from the UTC date.
+for zone in EAST-14 WEST+12; do
+  before=$(today $zone)
+  printf 'sample.kdt\nzoned.dbf\n' | TZ=$zone "$export_program" > out.txt; code=$?
+  expect "export in $zone" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+  dated "export in $zone" zoned.dbf "$before" "$(today $zone)"
+done
 
 printf 'sample.dbf\r\nback.kdt\r\n' | "$import_program" > out.txt; code=$?
 expect "import" 0 $code "$q1${q2}SUCCESSFUL\r\n"
