@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -224,16 +225,61 @@ TEST_F(HostFiles, AFileSizeLimitIs101) {
   EXPECT_EQ(fs::file_size(Path("table")), 1000u);
 }
 
+// The date `seconds` after 1970-01-01 00:00 UTC, worked out from the rules
+// of the calendar alone: eras of 400 years (146097 days) that start on
+// 1 March, the leap day at the end of each year.
+std::string CivilDate(long long seconds) {
+  const long long days =
+      (seconds >= 0 ? seconds : seconds - 86399) / 86400 + 719468;
+  const long long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) /
+      365;
+  const long long dayOfYear =
+      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long m = (5 * dayOfYear + 2) / 153;  // 0 for March
+  const long long day = dayOfYear - (153 * m + 2) / 5 + 1;
+  const long long month = m < 10 ? m + 3 : m - 9;
+  const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  return std::to_string(year) + "-" + std::to_string(month) + "-" +
+         std::to_string(day);
+}
+
+// The date of the local zone that TZ names, in two zones 26 hours apart:
+// their dates always differ, and at least one of them differs from the UTC
+// date. The host's day is that of the clock before or after the call (a
+// call may cross midnight).
 TEST(HostDate, IsToday) {
-  PosixHost host("/dev/null");
-  DosDate date;
-  ASSERT_EQ(host.GetDate(date), 0);
-  const time_t now = time(nullptr);
-  struct tm local = {};
-  localtime_r(&now, &local);
-  EXPECT_EQ(date.year, local.tm_year + 1900);
-  EXPECT_EQ(date.month, local.tm_mon + 1);
-  EXPECT_GE(date.day, 1);
+  const char* const tz = std::getenv("TZ");
+  const bool hadTz = tz != nullptr;
+  const std::string savedTz = hadTz ? tz : "";
+  const struct {
+    const char* tz;
+    long long offset;  // seconds east of UTC
+  } Zones[] = {{"EAST-14", 14 * 3600}, {"WEST+12", -12 * 3600}};
+  for (const auto& zone : Zones) {
+    SCOPED_TRACE(zone.tz);
+    ASSERT_EQ(setenv("TZ", zone.tz, 1), 0);
+    tzset();
+    PosixHost host("/dev/null");
+    const long long before = time(nullptr);
+    DosDate date;
+    ASSERT_EQ(host.GetDate(date), 0);
+    const long long after = time(nullptr);
+    const std::string got = std::to_string(date.year) + "-" +
+                            std::to_string(date.month) + "-" +
+                            std::to_string(date.day);
+    const std::string first = CivilDate(before + zone.offset);
+    const std::string last = CivilDate(after + zone.offset);
+    EXPECT_TRUE(got == first || got == last) << got << ", expected " << first;
+  }
+  if (hadTz) {
+    setenv("TZ", savedTz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace
