@@ -131,6 +131,7 @@ struct Program {
   std::size_t (*writeSize)(int nth);  // bytes of the nth file write
   const char* flushPlace;  // where a failed final flush of a file stops
   Ending (*expect)(const Site&, int error);
+  bool prints;  // whether the run sends anything to the printer
 };
 
 // ---------------------------------------------------------------- const2dbf
@@ -365,17 +366,17 @@ Ending ExpectLaserDeclined(const Site& s, int error) {
 
 const Program Programs[] = {
     {"const2dbf", ExportToEnd, SetUpExport, Call::OpenFile, TableName,
-     ConstantsName, ExportWriteSize, "1101:00FF", ExpectExport},
+     ConstantsName, ExportWriteSize, "1101:00FF", ExpectExport, false},
     {"dbf2const", ImportToEnd, SetUpImport, Call::FindFirst, ConstantsName,
-     TableName, ImportWriteSize, "1201:00FF", ExpectImport},
+     TableName, ImportWriteSize, "1201:00FF", ExpectImport, false},
     {"pcxdot", RunDotPrint, SetUpPrint, Call::OpenFile, "", ImageName,
-     NoFileWrites, "1302:0006", ExpectDot},
+     NoFileWrites, "1302:0006", ExpectDot, true},
     {"pcxlaser", RunLaserPrint, SetUpPrint, Call::OpenFile, "", ImageName,
-     NoFileWrites, "1402:0007", ExpectLaser},
+     NoFileWrites, "1402:0007", ExpectLaser, true},
     {"pcxdot, declined", RunDotPrint, SetUpDeclined, Call::OpenFile, "",
-     ImageName, NoFileWrites, "1301:000A", ExpectDotDeclined},
+     ImageName, NoFileWrites, "1301:000A", ExpectDotDeclined, false},
     {"pcxlaser, declined", RunLaserPrint, SetUpDeclined, Call::OpenFile, "",
-     ImageName, NoFileWrites, "1401:000A", ExpectLaserDeclined},
+     ImageName, NoFileWrites, "1401:000A", ExpectLaserDeclined, false},
 };
 
 // ------------------------------------------------------------------ runs
@@ -557,6 +558,7 @@ TEST(FaultSweep, DiskFillingInEveryWriteKeepsWhatFitted) {
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
     const FakePlatform& g = *good.fake;
+    ASSERT_GT(g.CallCount(Call::WriteFile), 0);
     for (int nth = 1; nth <= g.CallCount(Call::WriteFile); ++nth) {
       SCOPED_TRACE(nth);
       const std::size_t space =
@@ -576,10 +578,11 @@ TEST(FaultSweep, DiskFillingInEveryWriteKeepsWhatFitted) {
 // error 159 at that write, every byte it took kept, nothing more sent.
 TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
   for (const Program& p : Programs) {
-    if (!p.outputFile.empty()) continue;
+    if (!p.prints) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
     const FakePlatform& g = *good.fake;
+    ASSERT_GT(g.CallCount(Call::WritePrinter), 0);
     for (int nth = 1; nth <= g.CallCount(Call::WritePrinter); ++nth) {
       SCOPED_TRACE(nth);
       const std::size_t paper =
@@ -593,6 +596,24 @@ TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
       CheckFailedRun(p, good, failed, position, ShownBefore(g, position),
                      p.expect(site, OutOfPaper), 0, paper);
     }
+  }
+}
+
+// A run that prints nothing (a converter, a declined print) never finds
+// out that the printer has no paper: it ends as with paper, and the
+// printer takes nothing.
+TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
+  for (const Program& p : Programs) {
+    if (p.prints) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    const ProgramRun noPaper =
+        RunProgram(p, true, [](FakePlatform& fake) { fake.paper = 0; });
+    EXPECT_EQ(noPaper.exitCode, good.exitCode);
+    EXPECT_EQ(noPaper.fake->output, good.fake->output);
+    EXPECT_EQ(noPaper.fake->log, good.fake->log);
+    EXPECT_EQ(noPaper.fake->CallCount(Call::WritePrinter), 0);
+    EXPECT_TRUE(noPaper.fake->printer.empty());
   }
 }
 
