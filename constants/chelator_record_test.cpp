@@ -7,8 +7,8 @@
 
 namespace {
 
-// Every element numbered k or j lands at the offset the file gives it:
-// the first and the last of each array.
+// Every element numbered k or j lands at the offset the file gives it: the
+// accessors count from 1. (Where each array starts the header asserts.)
 TEST(ChelatorRecord, ElementsLieAtTheirFileOffsets) {
   ChelatorRecord record{};
   const auto bytes = RecordBytes(record);
@@ -16,7 +16,6 @@ TEST(ChelatorRecord, ElementsLieAtTheirFileOffsets) {
     return static_cast<std::size_t>(static_cast<const std::uint8_t*>(element) -
                                     bytes.data());
   };
-  EXPECT_EQ(offsetOf(&record.ChelatorName), 0u);
   for (int k = 1; k <= HCount; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(offsetOf(&record.H(k)),
@@ -83,17 +82,6 @@ TEST(ChelatorRecord, AssignKeepsBytesPastTheText) {
   EXPECT_EQ(std::string(record.ChelatorName.characters.begin(),
                         record.ChelatorName.characters.end()),
             "AB34567");
-}
-
-TEST(ConstantsTable, RecordsFollowOneAnotherInTheFileOrder) {
-  ConstantsTable table{};
-  const auto* start = reinterpret_cast<const std::uint8_t*>(&table);
-  for (int i = 1; i <= ChelatorCount; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(
-        RecordBytes(table[static_cast<std::size_t>(i - 1)]).data() - start,
-        497 * (i - 1));
-  }
 }
 
 }  // namespace

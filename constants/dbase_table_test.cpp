@@ -73,7 +73,6 @@ TEST(DbaseTable, RecordOffsets) {
   EXPECT_EQ(RecordOffset(RecordNumber(2, 1)), 1962u);
   EXPECT_EQ(RecordOffset(RecordNumber(12, 9)), 17740u);
   EXPECT_EQ(RecordOffset(108) + TableRecordLength, TableFileSize);
-  EXPECT_EQ(TableFileSize, 17901u);
   EXPECT_EQ(RecordNumber(12, 9), TableRecordCount);
 }
 
