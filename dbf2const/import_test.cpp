@@ -239,7 +239,9 @@ TEST(Import, IgnoresFlagsVersionDateDescriptorsAndTheGroupsOtherRecords) {
     EXPECT_EQ(run.code, 0);
     return run.fake.FileText("C");
   };
-  EXPECT_EQ(import(changed), import(valid));
+  const std::string expected = import(valid);
+  ASSERT_EQ(expected.size(), 5964u);
+  EXPECT_EQ(import(changed), expected);
 }
 
 // Numbers that are no valid number become zero; the conversion goes on.

@@ -224,7 +224,6 @@ TEST(RunDotPrint, SendsEachBandInOneWrite) {
   EXPECT_EQ(run.exitCode, 0);
   const std::string band =
       BandLine("\x1B*\x04\x80\x02", std::string(640, '\xFF'));
-  ASSERT_EQ(band.size(), 647u);
   EXPECT_EQ(PrinterText(run.fake),
             PrinterSetUp + band + band + band + PrinterReset);
   EXPECT_EQ(run.fake.printerWrites,
@@ -263,8 +262,8 @@ TEST(RunDotPrint, PrintsTheBandsAfterTheFileEndsBlank) {
                 Counts(4, 8) + "SUCCESSFULL\r\n");
 }
 
-// Standard output to a file: the same text, in blocks of 128 bytes and
-// the rest at the end.
+// Standard output to a file: the same text, 351 bytes, in two blocks of
+// 128 bytes and the rest at the end.
 TEST(RunDotPrint, WritesTheSameBytesToAFile) {
   const auto run =
       Print(RunDotPrint, HeaderBytes({0, 63, 479, 1, 1, 8}), "Y\r\n",
@@ -273,24 +272,28 @@ TEST(RunDotPrint, WritesTheSameBytesToAFile) {
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
                 Counts(60, 8) + "SUCCESSFULL\r\n");
-  ASSERT_EQ(run.fake.output.size(), 351u);
   EXPECT_EQ(run.fake.outputWrites, (std::vector<std::size_t>{128, 128, 95}));
 }
 
-// Endings before anything is printed send nothing at all.
+// Endings before anything is printed send nothing at all: the console
+// shows the dialogue up to the ending and no more.
 TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
+  const std::string report = "WIDTH = 640  LENGTH = 480\r\n80 bytes/line\r\n";
   const struct {
     const char* what;
     TestHeader header;
     const char* answer;
     int exitCode;
-    const char* tail;
+    std::string shown;
   } cases[] = {
-      {"declined", {}, "N\r\n", 0, ""},
-      {"end of input", {}, "", 0, ""},
-      {"too wide", {0, 639, 479, 1, 1, 88}, "Y\r\n", 1, "WIDTH TOO LARGE!\r\n"},
+      {"declined", {}, "N\r\n", 0, Dialogue(report)},
+      {"end of input", {}, "", 0, Dialogue(report)},
+      {"too wide", {0, 639, 479, 1, 1, 88}, "Y\r\n", 1,
+       FilePrompt + "WIDTH = 640  LENGTH = 480\r\n88 bytes/line\r\n"
+                    "WIDTH TOO LARGE!\r\n"},
       {"bad length", {0, 639, 479, 1, 1, 12}, "Y\r\n", 1,
-       "BAD LINE LENGTH\r\n"},
+       FilePrompt + "WIDTH = 640  LENGTH = 480\r\n12 bytes/line\r\n"
+                    "BAD LINE LENGTH\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -298,9 +301,7 @@ TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_TRUE(run.fake.printer.empty());
     EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
-    EXPECT_EQ(run.fake.output.substr(run.fake.output.size() -
-                                     std::string(c.tail).size()),
-              c.tail);
+    EXPECT_EQ(run.fake.output, c.shown);
   }
 }
 

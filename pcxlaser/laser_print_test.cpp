@@ -52,8 +52,8 @@ TEST(RunLaserPrint, PrintsTwoRowsOfEightyBytes) {
   const std::string command = "\x1B*b80W";
   const std::string expected = RasterStart + command + std::string(80, '\xFF') +
                                command + row2 + RasterEnd;
-  EXPECT_EQ(expected.size(), 188u);
   EXPECT_EQ(PrinterText(run.fake), expected);
+  EXPECT_EQ(run.fake.printer.size(), 188u);
   EXPECT_EQ(run.fake.printerWrites, (std::vector<std::size_t>{11, 86, 86, 5}));
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH = 640  LENGTH =   2\r\n80 bytes/line\r\n") +

@@ -132,6 +132,7 @@ TEST(ReadPrinterStream, ReadsEmptyPages) {
     ASSERT_FALSE(result.fault) << result.fault->reason;
     EXPECT_EQ(result.page.width, c.width);
     EXPECT_EQ(result.page.height, c.height);
+    EXPECT_EQ(result.page.dots.size(), c.width / 8 * c.height);
     for (const std::uint8_t byte : result.page.dots) EXPECT_EQ(byte, 0);
   }
 }
