@@ -8,19 +8,15 @@
 // an error is pending, but for WriteDirect.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "common/fixed_text.h"
 #include "common/platform.h"
 
 // One line as typed, up to its capacity (80 or 79 characters).
-struct LineText {
-  std::array<char, 80> text = {};
-  std::uint8_t length = 0;
-  std::string_view View() const { return {text.data(), length}; }
-};
+using LineText = FixedText<80>;
 
 // Appends to the standard output buffer; a full buffer is written out.
 void WriteText(Platform& dos, std::string_view text);

@@ -113,12 +113,6 @@ void WriteTableRecords(Platform& dos) {
 
 }  // namespace
 
-void WorkingText::Assign(std::string_view value) {
-  length = static_cast<std::uint8_t>(value.size() < text.size() ? value.size()
-                                                                : text.size());
-  for (std::size_t c = 1; c <= length; ++c) text[c - 1] = value[c - 1];
-}
-
 TableRecordImage BuildTableRecord(const FieldTexts& texts) {
   TableRecordImage record;
   record.fill(' ');

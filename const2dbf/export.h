@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
+#include "common/fixed_text.h"
 #include "common/platform.h"
 #include "constants/dbase_table.h"
 
@@ -15,12 +15,7 @@ int RunExport(Platform& dos);
 [[noreturn]] void ExportToEnd(Platform& dos);
 
 // One working field text, at most 80 characters.
-struct WorkingText {
-  std::array<char, 80> text = {};
-  std::uint8_t length = 0;
-  void Assign(std::string_view value);
-  std::string_view View() const { return {text.data(), length}; }
-};
+using WorkingText = FixedText<80>;
 using FieldTexts = std::array<WorkingText, TableFieldCount>;
 using TableRecordImage = std::array<std::uint8_t, TableRecordLength>;
 

@@ -2,22 +2,16 @@
 // decimals, right-aligned in 9 characters, longer when it does not fit.
 #pragma once
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string_view>
 
+#include "common/fixed_text.h"
 #include "constants/real6.h"
 
 // The longest text: a minus sign, 39 integer digits, the point and three
 // decimals.
 constexpr std::size_t ConstantTextCapacity = 44;
 
-struct ConstantText {
-  std::array<char, ConstantTextCapacity> text = {};
-  std::uint8_t length = 0;
-  std::string_view View() const { return {text.data(), length}; }
-};
+using ConstantText = FixedText<ConstantTextCapacity>;
 
 // The text of x, computed from its exact value. A minus sign stands in
 // front whenever the sign bit is set, even for a zero or a value that
