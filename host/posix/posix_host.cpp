@@ -299,12 +299,12 @@ int PosixHost::OpenPrinter() {
     ::close(fd);
     return DosErrorOf(HostCall::PrinterOpen, error);
   }
-  if (::isatty(fd)) {
-    struct termios mode = {};
-    if (Retried([&] { return ::tcgetattr(fd, &mode); }) == 0) {
-      ::cfmakeraw(&mode);
-      (void)Retried([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
-    }
+  // A terminal (a serial printer) goes in raw mode; anything else has no
+  // terminal modes to read (ENOTTY).
+  struct termios mode = {};
+  if (Retried([&] { return ::tcgetattr(fd, &mode); }) == 0) {
+    ::cfmakeraw(&mode);
+    (void)Retried([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
   }
   printer_ = fd;
   return 0;

@@ -203,6 +203,30 @@ TEST_F(HostFiles, APrinterFifoWithAReaderWaitsForRoom) {
   EXPECT_EQ(got, stream);
 }
 
+// A terminal as the printer (a serial printer) is put in raw mode: the
+// bytes reach the line as sent, an LF without a CR before it.
+TEST_F(HostFiles, APrinterTerminalIsRaw) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string line = ptsname(master);
+  PosixHost host(line.c_str());
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  const std::uint8_t bytes[] = {'A', '\n', 0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+  std::uint8_t got[16] = {};
+  std::size_t length = 0;
+  while (length < sizeof bytes) {
+    const ssize_t n = read(master, got + length, sizeof got - length);
+    if (n <= 0) break;
+    length += static_cast<std::size_t>(n);
+  }
+  close(master);
+  EXPECT_EQ(std::vector<std::uint8_t>(got, got + length),
+            std::vector<std::uint8_t>(bytes, bytes + sizeof bytes));
+}
+
 // A file-size limit is a full disk: the write takes what fits and fails
 // with 101, and the process lives on.
 TEST_F(HostFiles, AFileSizeLimitIs101) {
