@@ -20,6 +20,7 @@ What the readers do of their own, checked here so that a change shows:
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import warnings
@@ -95,19 +96,21 @@ def main():
     dbfread = rt.require_module("dbfread", "python3-dbfread")
     ogrinfo = rt.require_program("ogrinfo", "gdal-bin")
     rt.fresh_directory(work)
+    # Names are typed at the prompts relative to the work folder: the
+    # programs take 79 characters of a name, and a build folder may be deep.
+    shutil.copyfile(sample, f"{work}/sample.kdt")
 
     made = rt.run([make_extreme, "extreme.kdt"], cwd=work)
     checks.equal(made.returncode, 0, "make_extreme_constants")
-    for what, constants in (("sample", sample), ("extreme", "extreme.kdt")):
+    for what, constants in (("sample", "sample.kdt"), ("extreme", "extreme.kdt")):
+        ok, said = rt.export(const2dbf, constants, f"{what}.dbf", work)
         table = f"{work}/{what}.dbf"
-        ok, said = rt.export(const2dbf, constants, table, work)
         if not checks.check(ok, f"{what}: const2dbf: {said}"):
             continue
         data = open(table, "rb").read()
         checks.equal(len(data), rt.TABLE_SIZE, f"{what}: table size")
         expected = rt.expected_records(
-            rt.read_constants(constants if what == "sample"
-                              else f"{work}/{constants}"))
+            rt.read_constants(f"{work}/{constants}"))
 
         records = read_with_dbfread(dbfread, table, checks, what)
         compare(records, expected, "dbfread", checks, what,

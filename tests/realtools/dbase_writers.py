@@ -73,8 +73,11 @@ def main():
     ogr2ogr = rt.require_program("ogr2ogr", "gdal-bin")
     rt.fresh_directory(work)
     os.chdir(work)
+    # Names are typed relative to the work folder: the programs take 79
+    # characters of a name, and a build folder may be deep.
+    shutil.copyfile(sample, "sample.kdt")
 
-    ok, said = rt.export(const2dbf, sample, "table.dbf", work)
+    ok, said = rt.export(const2dbf, "sample.kdt", "table.dbf", work)
     checks.check(ok, f"const2dbf: {said}")
     ok, said = rt.import_table(dbf2const, "table.dbf", "base.kdt", work)
     checks.check(ok, f"dbf2const of the unedited table: {said}")

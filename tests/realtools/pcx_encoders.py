@@ -18,13 +18,16 @@ change shows:
   prints black all over. With -palette naming black and white, in that
   order, it prints as it should.
 - ImageMagick writes a PBM picture as 24-bit colour (three planes of a
-  byte per pixel), which both programs refuse, as "WIDTH TOO LARGE!" from
-  128 pixels on, since the width check comes first; remapped to a two-colour palette it writes one
-  plane, in the palette's order: black first prints right, white first
-  prints the negative.
+  byte per pixel, a row as many bytes as pixels across), which both
+  programs refuse; the width and row-length checks come first, so pcxdot
+  says "WIDTH TOO LARGE!" from 81 pixels on and pcxlaser from 121, and a
+  narrower width that is not a multiple of 8 gets the row-length message.
+  Remapped to a two-colour palette it writes one plane, in the palette's
+  order: black first prints right, white first prints the negative.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
@@ -227,6 +230,10 @@ def main():
     rt.require_program("convert", "imagemagick")
     rt.fresh_directory(work)
     os.chdir(work)
+    # The image's name is typed relative to the work folder: the programs
+    # take 79 characters of a name, and a build folder may be deep.
+    shutil.copyfile(sample, "sample.pcx")
+    sample = "sample.pcx"
     printers = [Printer("pcxdot", dot, dot_lpt1, 640, True),
                 Printer("pcxlaser", laser, laser_lpt1, 960, False)]
 
