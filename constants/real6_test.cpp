@@ -124,9 +124,11 @@ TEST(Real6, EncodesExactRatiosToTheNearest) {
 
 // The same values through the binary64 path, where the value is exact.
 TEST(Real6, EncodesExactBinary64Values) {
+  int binary64Rows = 0;
   for (const auto& c : Known) {
     if ((c.denominator & (c.denominator - 1)) != 0) continue;  // not binary
     if (c.numerator >= (1ull << 53)) continue;                 // not a binary64
+    ++binary64Rows;
     SCOPED_TRACE(c.what);
     const double magnitude = std::ldexp(
         static_cast<double>(c.numerator) / static_cast<double>(c.denominator),
@@ -135,6 +137,9 @@ TEST(Real6, EncodesExactBinary64Values) {
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, c.bytes);
   }
+  // The table must keep rows that a binary64 holds exactly, or this checks
+  // nothing.
+  EXPECT_GT(binary64Rows, 0);
 }
 
 // Values at and past 2^127 after rounding; values a binary64 has but a
