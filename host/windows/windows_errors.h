@@ -1,0 +1,121 @@
+// How a Windows error code becomes the DOS error number that a user of the
+// DOS programs would see, by the kind of call that failed. Plain data and
+// constexpr functions, with the codes as numbers: windows_host.cpp checks
+// every one against <windows.h>, and the unit test reads the table as the
+// host does.
+#pragma once
+
+#include <array>
+
+#include "common/dos_errors.h"
+
+// The Windows error codes that the table names (winerror.h).
+namespace WindowsError {
+constexpr unsigned long FileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr unsigned long InvalidHandle = 6;     // ERROR_INVALID_HANDLE
+constexpr unsigned long WriteProtect = 19;     // ERROR_WRITE_PROTECT
+constexpr unsigned long NotReady = 21;         // ERROR_NOT_READY
+constexpr unsigned long OutOfPaper = 28;       // ERROR_OUT_OF_PAPER
+constexpr unsigned long WriteFault = 29;       // ERROR_WRITE_FAULT
+constexpr unsigned long ReadFault = 30;        // ERROR_READ_FAULT
+constexpr unsigned long GenFailure = 31;       // ERROR_GEN_FAILURE
+constexpr unsigned long HandleDiskFull = 39;   // ERROR_HANDLE_DISK_FULL
+constexpr unsigned long BrokenPipe = 109;      // ERROR_BROKEN_PIPE
+constexpr unsigned long DiskFull = 112;        // ERROR_DISK_FULL
+constexpr unsigned long NoData = 232;          // ERROR_NO_DATA
+constexpr unsigned long OperationAborted = 995;  // ERROR_OPERATION_ABORTED
+}  // namespace WindowsError
+
+// The kinds of call, each with its own default.
+enum class HostCall {
+  Lookup,
+  Open,
+  PrinterOpen,
+  Read,
+  FileWrite,
+  DeviceWrite,
+  Close
+};
+
+namespace WindowsErrorTable {
+
+// Codes first to last become dosFirst onward, one for one.
+struct CodeRange {
+  unsigned long first;
+  unsigned long last;
+  int dosFirst;
+};
+
+struct CodeRow {
+  unsigned long code;
+  int dosError;
+};
+
+// For every kind of call: file not found to invalid handle (2 to 6) are the
+// DOS numbers themselves; the device errors from write protect to general
+// failure (19 to 31) are the DOS critical errors 150 to 162, the code plus
+// 131 (21 not ready is 152, 28 out of paper 159, 29 write fault 160, 30
+// read fault 161).
+constexpr std::array<CodeRange, 2> SameForEveryCall{{
+    {2, 6, DosError::FileNotFound},
+    {WindowsError::WriteProtect, WindowsError::GenFailure, 150},
+}};
+
+// A write to a file, or the close that ends it: a full disk.
+constexpr std::array<CodeRow, 2> FileWriteErrors{{
+    {WindowsError::DiskFull, DosError::DiskFull},
+    {WindowsError::HandleDiskFull, DosError::DiskFull},
+}};
+
+// Any write: a pipe whose reader has gone.
+constexpr std::array<CodeRow, 2> WriteErrors{{
+    {WindowsError::NoData, DosError::WriteFault},
+    {WindowsError::BrokenPipe, DosError::WriteFault},
+}};
+
+template <std::size_t N>
+constexpr int Find(const std::array<CodeRow, N>& rows, unsigned long code) {
+  for (const auto& row : rows) {
+    if (row.code == code) return row.dosError;
+  }
+  return 0;
+}
+
+// Any other failure: of an open, a create or a lookup, access denied; of a
+// read, a read fault; of a write or a close, a write fault.
+constexpr int Default(HostCall call) {
+  switch (call) {
+    case HostCall::Lookup:
+    case HostCall::Open:
+    case HostCall::PrinterOpen:
+      return DosError::AccessDenied;
+    case HostCall::Read:
+      return DosError::ReadFault;
+    case HostCall::FileWrite:
+    case HostCall::DeviceWrite:
+    case HostCall::Close:
+      return DosError::WriteFault;
+  }
+  return DosError::AccessDenied;
+}
+
+}  // namespace WindowsErrorTable
+
+// The DOS error number of Windows error `code` of a call of kind `call`;
+// never 0, so that a failure stays a failure whatever its code.
+constexpr int DosErrorOf(HostCall call, unsigned long code) {
+  using namespace WindowsErrorTable;
+  for (const auto& range : SameForEveryCall) {
+    if (code >= range.first && code <= range.last) {
+      return range.dosFirst + static_cast<int>(code - range.first);
+    }
+  }
+  const bool fileWrite = call == HostCall::FileWrite || call == HostCall::Close;
+  if (fileWrite) {
+    if (const int dos = Find(FileWriteErrors, code)) return dos;
+  }
+  if (fileWrite || call == HostCall::DeviceWrite) {
+    if (const int dos = Find(WriteErrors, code)) return dos;
+  }
+  return Default(call);
+}

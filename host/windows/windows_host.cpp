@@ -1,0 +1,309 @@
+#include "host/windows/windows_host.h"
+
+#include "host/host.h"
+
+#include <windows.h>
+// The Platform call of that name, not the Windows macro.
+#undef CreateFile
+
+#include <cstdint>
+#include <limits>
+
+#include "host/windows/windows_errors.h"
+
+// The table's codes are those of the Windows headers.
+static_assert(WindowsError::FileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(WindowsError::InvalidHandle == ERROR_INVALID_HANDLE);
+static_assert(WindowsError::WriteProtect == ERROR_WRITE_PROTECT);
+static_assert(WindowsError::NotReady == ERROR_NOT_READY);
+static_assert(WindowsError::OutOfPaper == ERROR_OUT_OF_PAPER);
+static_assert(WindowsError::WriteFault == ERROR_WRITE_FAULT);
+static_assert(WindowsError::ReadFault == ERROR_READ_FAULT);
+static_assert(WindowsError::GenFailure == ERROR_GEN_FAILURE);
+static_assert(WindowsError::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
+static_assert(WindowsError::BrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(WindowsError::DiskFull == ERROR_DISK_FULL);
+static_assert(WindowsError::NoData == ERROR_NO_DATA);
+static_assert(WindowsError::OperationAborted == ERROR_OPERATION_ABORTED);
+
+namespace {
+
+// The most that one ReadFile or WriteFile call is asked for, in bytes.
+DWORD Chunk(std::size_t size) {
+  constexpr DWORD Most = std::numeric_limits<DWORD>::max();
+  return size > Most ? Most : static_cast<DWORD>(size);
+}
+
+// Ends the process at once with exit code 255: nothing more is written,
+// nothing is flushed, as when DOS ends a program at Ctrl-C.
+[[noreturn]] void EndAtOnce() {
+  ::TerminateProcess(::GetCurrentProcess(), 255);
+  ::ExitProcess(255);  // not reached: the process ends in the call above
+}
+
+// Runs on a thread of its own when Ctrl-C or Ctrl-Break is pressed in the
+// console. Other events (the console closed, a log-off) are left to the
+// system's own handling.
+BOOL WINAPI EndOnInterrupt(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) EndAtOnce();
+  return FALSE;
+}
+
+// `text` in code page `codePage` as UTF-16 in `wide` (`capacity` characters
+// with the NUL); false, with the Windows error left by the conversion, for
+// bytes that are not text of that code page or a name that does not fit.
+bool Widen(unsigned codePage, const char* text, wchar_t* wide, int capacity) {
+  if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, wide,
+                            capacity) != 0) {
+    return true;
+  }
+  // A few code pages take no flags at all.
+  return ::GetLastError() == ERROR_INVALID_FLAGS &&
+         ::MultiByteToWideChar(codePage, 0, text, -1, wide, capacity) != 0;
+}
+
+// Room for any name that the programs pass: at most 79 typed bytes, each
+// one character or less.
+constexpr int NameCapacity = 256;
+
+// Writes every byte, completing partial writes: 0, or the Windows error of
+// the write that failed. A write that takes nothing and reports no error is
+// `tookNothing`.
+DWORD WriteAll(HANDLE handle, const std::uint8_t* data, std::size_t size,
+               DWORD tookNothing) {
+  std::size_t written = 0;
+  while (written < size) {
+    DWORD n = 0;
+    if (!::WriteFile(handle, data + written, Chunk(size - written), &n,
+                     nullptr)) {
+      return ::GetLastError();
+    }
+    if (n == 0) return tookNothing;
+    written += n;
+  }
+  return 0;
+}
+
+// Opens `name` for writing with `disposition` (OPEN_EXISTING, OPEN_ALWAYS)
+// and empties it when it is a file on a disk; devices (LPT1, NUL, a
+// console) are taken as they are. The handle, or INVALID_HANDLE_VALUE with
+// the Windows error left for GetLastError.
+HANDLE OpenForWriting(const wchar_t* name, DWORD disposition) {
+  const HANDLE file = ::CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  if (::GetFileType(file) == FILE_TYPE_DISK && !::SetEndOfFile(file)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(file);
+    ::SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
+}  // namespace
+
+WindowsHost::WindowsHost(const char* printerPath) {
+  // A path fixed at build time, in the UTF-8 of the build files. One that
+  // is not text, or too long, stays empty: the printer then cannot open.
+  if (!Widen(CP_UTF8, printerPath, printerPath_,
+             static_cast<int>(sizeof printerPath_ / sizeof printerPath_[0]))) {
+    printerPath_[0] = L'\0';
+  }
+  ::SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
+  input_ = ::GetStdHandle(STD_INPUT_HANDLE);
+  output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  inputIsConsole_ = ::GetConsoleMode(input_, &mode) != 0;
+  // Names are typed in the console's input code page; piped or redirected
+  // from a file, they are taken as text of the OEM code page, the one the
+  // console uses unless told otherwise.
+  const UINT consoleCodePage = inputIsConsole_ ? ::GetConsoleCP() : 0;
+  nameCodePage_ = consoleCodePage != 0 ? consoleCodePage : ::GetOEMCP();
+  // What standard output is, asked once: a character device (a console,
+  // NUL) gets every output step at once, a file on a disk the error numbers
+  // of a file.
+  const DWORD type = ::GetFileType(output_);
+  outputIsFile_ = type == FILE_TYPE_DISK;
+  outputIsDevice_ = type == FILE_TYPE_CHAR;
+}
+
+void* WindowsHost::HandleOf(FileHandle handle) const {
+  if (handle < 0 || handle >= MaxOpenFiles) return nullptr;
+  return files_[handle];
+}
+
+// Gives `file` the first free slot: 0 and its FileHandle, or too many open
+// files (the file is closed then).
+int WindowsHost::Opened(void* file, FileHandle& handle) {
+  for (int slot = 0; slot < MaxOpenFiles; ++slot) {
+    if (files_[slot] == nullptr) {
+      files_[slot] = file;
+      handle = slot;
+      return 0;
+    }
+  }
+  ::CloseHandle(file);
+  return DosError::TooManyOpenFiles;
+}
+
+int WindowsHost::ReadInput(std::uint8_t* buffer, std::size_t size,
+                           std::size_t& got) {
+  got = 0;
+  DWORD n = 0;
+  ::SetLastError(ERROR_SUCCESS);
+  if (!::ReadFile(input_, buffer, Chunk(size), &n, nullptr)) {
+    const DWORD error = ::GetLastError();
+    // A pipe whose writer has gone has come to its end.
+    if (error == ERROR_BROKEN_PIPE) return 0;
+    if (inputIsConsole_ && error == ERROR_OPERATION_ABORTED) EndAtOnce();
+    return DosErrorOf(HostCall::Read, error);
+  }
+  // A console read that Ctrl-C or Ctrl-Break cut short returns nothing,
+  // with the operation aborted. It is no end of the input: the program
+  // ends here, as the console handler ends it, whichever comes first.
+  if (n == 0 && inputIsConsole_ &&
+      ::GetLastError() == ERROR_OPERATION_ABORTED) {
+    EndAtOnce();
+  }
+  got = n;
+  return 0;
+}
+
+int WindowsHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
+  // A file that takes fewer bytes is a full disk; a device that takes
+  // none, a write fault.
+  const DWORD error = WriteAll(
+      output_, data, size,
+      outputIsFile_ ? WindowsError::DiskFull : WindowsError::WriteFault);
+  if (error == 0) return 0;
+  return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,
+                    error);
+}
+
+bool WindowsHost::OutputIsDevice() { return outputIsDevice_; }
+
+int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
+  size = 0;
+  wchar_t wide[NameCapacity];
+  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
+    return DosErrorOf(HostCall::Lookup, ::GetLastError());
+  }
+  // The literal name: '*' and '?' are no wildcards here (Windows refuses
+  // them in a name).
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!::GetFileAttributesExW(wide, GetFileExInfoStandard, &data)) {
+    return DosErrorOf(HostCall::Lookup, ::GetLastError());
+  }
+  size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+         data.nFileSizeLow;
+  return 0;
+}
+
+int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  wchar_t wide[NameCapacity];
+  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
+    return DosErrorOf(HostCall::Open, ::GetLastError());
+  }
+  // For reading only, so that a read-only file is taken; others may go on
+  // reading and writing it. A directory does not open without
+  // FILE_FLAG_BACKUP_SEMANTICS: access denied, as on DOS.
+  const HANDLE file = ::CreateFileW(
+      wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return DosErrorOf(HostCall::Open, ::GetLastError());
+  }
+  return Opened(file, handle);
+}
+
+int WindowsHost::CreateFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  wchar_t wide[NameCapacity];
+  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
+    return DosErrorOf(HostCall::Open, ::GetLastError());
+  }
+  // Created, or emptied in place: an existing file keeps its attributes,
+  // as it keeps its mode on Linux. A read-only file or a directory is
+  // access denied.
+  const HANDLE file = OpenForWriting(wide, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) {
+    return DosErrorOf(HostCall::Open, ::GetLastError());
+  }
+  return Opened(file, handle);
+}
+
+int WindowsHost::ReadFile(FileHandle handle, std::uint8_t* buffer,
+                          std::size_t size, std::size_t& got) {
+  got = 0;
+  void* const file = HandleOf(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  while (got < size) {
+    DWORD n = 0;
+    if (!::ReadFile(file, buffer + got, Chunk(size - got), &n, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // A named pipe whose writer has gone has come to its end.
+      if (error == ERROR_BROKEN_PIPE) break;
+      return DosErrorOf(HostCall::Read, error);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return 0;
+}
+
+int WindowsHost::WriteFile(FileHandle handle, const std::uint8_t* data,
+                           std::size_t size) {
+  void* const file = HandleOf(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  const DWORD error = WriteAll(file, data, size, WindowsError::DiskFull);
+  return error == 0 ? 0 : DosErrorOf(HostCall::FileWrite, error);
+}
+
+int WindowsHost::CloseFile(FileHandle handle) {
+  void* const file = HandleOf(handle);
+  if (file == nullptr) return DosError::InvalidHandle;
+  // The slot is free whatever the close reports.
+  files_[handle] = nullptr;
+  if (!::CloseHandle(file)) return DosErrorOf(HostCall::Close, ::GetLastError());
+  return 0;
+}
+
+int WindowsHost::GetDate(DosDate& date) {
+  SYSTEMTIME local = {};
+  ::GetLocalTime(&local);
+  date.year = local.wYear;
+  date.month = local.wMonth;
+  date.day = local.wDay;
+  return 0;
+}
+
+int WindowsHost::OpenPrinter() {
+  // Never created: a missing device is a missing device (2). Whatever
+  // Windows has behind LPT1 takes the bytes: a parallel port, or a printer
+  // mapped to it with `net use`. A file there (a capture build) starts
+  // empty. The open never waits.
+  const HANDLE printer = OpenForWriting(printerPath_, OPEN_EXISTING);
+  if (printer == INVALID_HANDLE_VALUE) {
+    return DosErrorOf(HostCall::PrinterOpen, ::GetLastError());
+  }
+  printer_ = printer;
+  return 0;
+}
+
+int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  if (printer_ == nullptr) return DosError::InvalidHandle;
+  const DWORD error = WriteAll(printer_, data, size, WindowsError::WriteFault);
+  return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
+}
+
+void WindowsHost::Exit(int code) {
+  ::ExitProcess(static_cast<UINT>(code & 0xFF));
+}
+
+Platform& StartHost(const char* printerPath) {
+  static WindowsHost host(printerPath);
+  return host;
+}

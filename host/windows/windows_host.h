@@ -1,0 +1,53 @@
+// The DOS services on a Windows host: Windows API calls, with Windows error
+// codes turned into the DOS error numbers that the programs report
+// (host/windows/windows_errors.h).
+#pragma once
+
+#include "common/platform.h"
+
+class WindowsHost final : public Platform {
+ public:
+  // `printerPath` (UTF-8) stands for LPT1: the device "LPT1" itself, or a
+  // file of a capture build. Installs the Ctrl-C handling: Ctrl-C and
+  // Ctrl-Break end the program at once with exit code 255. Asks once what
+  // standard input and output are, and which code page typed names use.
+  explicit WindowsHost(const char* printerPath);
+
+  int ReadInput(std::uint8_t* buffer, std::size_t size,
+                std::size_t& got) override;
+  int WriteOutput(const std::uint8_t* data, std::size_t size) override;
+  bool OutputIsDevice() override;
+  int FindFirst(const char* name, std::uint64_t& size) override;
+  int OpenFile(const char* name, FileHandle& handle) override;
+  int CreateFile(const char* name, FileHandle& handle) override;
+  int ReadFile(FileHandle handle, std::uint8_t* buffer, std::size_t size,
+               std::size_t& got) override;
+  int WriteFile(FileHandle handle, const std::uint8_t* data,
+                std::size_t size) override;
+  int CloseFile(FileHandle handle) override;
+  int GetDate(DosDate& date) override;
+  int OpenPrinter() override;
+  int WritePrinter(const std::uint8_t* data, std::size_t size) override;
+  [[noreturn]] void Exit(int code) override;
+
+  // The code page that typed names are read in: the console's input code
+  // page, or the OEM code page when standard input is not a console.
+  unsigned NameCodePage() const { return nameCodePage_; }
+
+ private:
+  // Open files by FileHandle: a Windows handle, or null for a free slot.
+  // Two files are open at most at once; the rest is room to spare.
+  static constexpr int MaxOpenFiles = 8;
+  void* files_[MaxOpenFiles] = {};
+  void* input_ = nullptr;
+  void* output_ = nullptr;
+  void* printer_ = nullptr;
+  wchar_t printerPath_[4096] = {};
+  unsigned nameCodePage_ = 0;
+  bool inputIsConsole_ = false;
+  bool outputIsFile_ = false;
+  bool outputIsDevice_ = false;
+
+  void* HandleOf(FileHandle handle) const;
+  int Opened(void* file, FileHandle& handle);
+};
