@@ -2,15 +2,25 @@
 # The emulator of the Windows build (cmake/windows-x86_64.cmake): runs the
 # Windows program $1 with its arguments under Wine, in the prefix
 # $WINEPREFIX (made on first use), quietly unless WINEDEBUG says otherwise.
-# The Wine server is kept 30 s after the last program ends, so that a suite
-# of many short runs starts Wine's own services once rather than at every
-# run (about a second each).
+#
+# The first program of a Wine server starts Wine's own services (about a
+# second), and they keep that program's standard output and error open for
+# as long as they run: a caller that waits for the end of that output (a
+# test reading it through a pipe) would wait for them. So the prefix is
+# made, and a server is started with its services, by programs of their
+# own whose output goes nowhere; the server is kept 30 s after the last
+# program ends, so that a suite of many short runs starts them once.
 set -u
 : "${WINEPREFIX:?the Wine prefix to run in}"
 : "${WINEDEBUG:=-all}"
 export WINEPREFIX WINEDEBUG
-if [ -d "$WINEPREFIX" ]; then
-  # Fails, harmlessly, when a server of this prefix is already running.
-  /usr/lib/wine/wineserver -p30 2>/dev/null || :
+wine=/usr/lib/wine/wine64
+if [ ! -d "$WINEPREFIX" ]; then
+  # Wine's note that it has no 32-bit rundll32.exe is harmless.
+  "$wine" wineboot --init < /dev/null > /dev/null 2>&1 || :
 fi
-exec /usr/lib/wine/wine64 "$@"
+# Fails, harmlessly, when a server of this prefix is already running.
+if /usr/lib/wine/wineserver -p30 < /dev/null > /dev/null 2>&1; then
+  "$wine" cmd.exe /c exit < /dev/null > /dev/null 2>&1 || :
+fi
+exec "$wine" "$@"
