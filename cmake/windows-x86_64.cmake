@@ -26,8 +26,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes and the threads library inside each program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# The C and C++ runtimes and the threads library inside each program; no
+# time of the link in the program, so that the same sources give the same
+# program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 set(TOOLSET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH
     "Wine prefix in which the tests run the Windows programs")
