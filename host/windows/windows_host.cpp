@@ -130,16 +130,16 @@ WindowsHost::WindowsHost(const char* printerPath) {
 }
 
 void* WindowsHost::HandleOf(FileHandle handle) const {
-  if (handle < 0 || handle >= MaxOpenFiles) return nullptr;
-  return files_[handle];
+  if (handle < 1 || handle > MaxOpenFiles) return nullptr;
+  return files_[handle - 1];
 }
 
-// Gives `file` the first free slot: 0 and its FileHandle, or too many open
-// files (the file is closed then).
+// Gives `file` the first free slot: 0 and its FileHandle, the slot's number
+// from 1, or too many open files (the file is closed then).
 int WindowsHost::Opened(void* file, FileHandle& handle) {
-  for (int slot = 0; slot < MaxOpenFiles; ++slot) {
-    if (files_[slot] == nullptr) {
-      files_[slot] = file;
+  for (int slot = 1; slot <= MaxOpenFiles; ++slot) {
+    if (files_[slot - 1] == nullptr) {
+      files_[slot - 1] = file;
       handle = slot;
       return 0;
     }
@@ -266,7 +266,7 @@ int WindowsHost::CloseFile(FileHandle handle) {
   void* const file = HandleOf(handle);
   if (file == nullptr) return DosError::InvalidHandle;
   // The slot is free whatever the close reports.
-  files_[handle] = nullptr;
+  files_[handle - 1] = nullptr;
   if (!::CloseHandle(file)) return DosErrorOf(HostCall::Close, ::GetLastError());
   return 0;
 }

@@ -35,8 +35,9 @@ class WindowsHost final : public Platform {
   unsigned NameCodePage() const { return nameCodePage_; }
 
  private:
-  // Open files by FileHandle: a Windows handle, or null for a free slot.
-  // Two files are open at most at once; the rest is room to spare.
+  // Open files: FileHandle n is slot n (from 1), a Windows handle, or null
+  // for a free slot. Two files are open at most at once; the rest is room
+  // to spare.
   static constexpr int MaxOpenFiles = 8;
   void* files_[MaxOpenFiles] = {};
   void* input_ = nullptr;

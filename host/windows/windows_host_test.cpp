@@ -150,8 +150,11 @@ TEST_F(HostFiles, LooksUpOpensAndCreatesAsDosWould) {
   EXPECT_EQ(host.CloseFile(handle), 0);
   EXPECT_EQ(fs::file_size("table"), 3u);
 
+  // Slots are numbered 1 to 8; nothing else is a handle.
   EXPECT_EQ(host.ReadFile(-1, buffer, 1, got), 6);
-  EXPECT_EQ(host.WriteFile(99, buffer, 1), 6);
+  EXPECT_EQ(host.ReadFile(0, buffer, 1, got), 6);
+  EXPECT_EQ(host.WriteFile(9, buffer, 1), 6);
+  EXPECT_EQ(host.CloseFile(9), 6);
 }
 
 // Sizes past 4 GiB keep their high part.
@@ -174,6 +177,8 @@ TEST_F(HostFiles, OpenFilesRunOutAtTheLimit) {
   Put("table", "x");
   FileHandle handles[8] = {};
   for (auto& handle : handles) ASSERT_EQ(host.OpenFile("table", handle), 0);
+  EXPECT_EQ(handles[0], 1);
+  EXPECT_EQ(handles[7], 8);
   FileHandle more = -1;
   EXPECT_EQ(host.OpenFile("table", more), 4);
   EXPECT_EQ(host.CloseFile(handles[3]), 0);
