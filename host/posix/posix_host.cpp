@@ -72,23 +72,6 @@ int Find(const std::array<ErrorRow, N>& rows, int hostError) {
   return 0;
 }
 
-int Default(HostCall call) {
-  switch (call) {
-    case HostCall::Lookup:
-    case HostCall::Open:
-    case HostCall::PrinterOpen:
-      return AccessDenied;
-    case HostCall::Read:
-      return ReadFault;
-    case HostCall::FileWrite:
-    case HostCall::DeviceWrite:
-      return WriteFault;
-    case HostCall::Close:
-      return WriteFault;
-  }
-  return AccessDenied;
-}
-
 // Runs one host call again for as long as a signal interrupts it (-1 with
 // EINTR), and returns what the call returned at last: the one place where
 // every host call but close is retried. close is never retried: Linux
@@ -156,7 +139,7 @@ int DosErrorOf(HostCall call, int hostError) {
   }
   if (call == HostCall::Read && hostError == EIO) return ReadFault;
   if (const int dos = Find(CommonErrors, hostError)) return dos;
-  return Default(call);
+  return DefaultDosError(call);
 }
 
 PosixHost::PosixHost(const char* printerPath) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/platform.h"
+#include "host/host_call.h"
 
 class PosixHost final : public Platform {
  public:
@@ -37,13 +38,4 @@ class PosixHost final : public Platform {
 };
 
 // How a host errno becomes a DOS error number, by the kind of operation.
-enum class HostCall {
-  Lookup,
-  Open,
-  PrinterOpen,
-  Read,
-  FileWrite,
-  DeviceWrite,
-  Close
-};
 int DosErrorOf(HostCall call, int hostError);

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "common/dos_errors.h"
+#include "host/host_call.h"
 
 // The Windows error codes that the table names (winerror.h).
 namespace WindowsError {
@@ -25,17 +26,6 @@ constexpr unsigned long DiskFull = 112;        // ERROR_DISK_FULL
 constexpr unsigned long NoData = 232;          // ERROR_NO_DATA
 constexpr unsigned long OperationAborted = 995;  // ERROR_OPERATION_ABORTED
 }  // namespace WindowsError
-
-// The kinds of call, each with its own default.
-enum class HostCall {
-  Lookup,
-  Open,
-  PrinterOpen,
-  Read,
-  FileWrite,
-  DeviceWrite,
-  Close
-};
 
 namespace WindowsErrorTable {
 
@@ -81,24 +71,6 @@ constexpr int Find(const std::array<CodeRow, N>& rows, unsigned long code) {
   return 0;
 }
 
-// Any other failure: of an open, a create or a lookup, access denied; of a
-// read, a read fault; of a write or a close, a write fault.
-constexpr int Default(HostCall call) {
-  switch (call) {
-    case HostCall::Lookup:
-    case HostCall::Open:
-    case HostCall::PrinterOpen:
-      return DosError::AccessDenied;
-    case HostCall::Read:
-      return DosError::ReadFault;
-    case HostCall::FileWrite:
-    case HostCall::DeviceWrite:
-    case HostCall::Close:
-      return DosError::WriteFault;
-  }
-  return DosError::AccessDenied;
-}
-
 }  // namespace WindowsErrorTable
 
 // The DOS error number of Windows error `code` of a call of kind `call`;
@@ -117,5 +89,5 @@ constexpr int DosErrorOf(HostCall call, unsigned long code) {
   if (fileWrite || call == HostCall::DeviceWrite) {
     if (const int dos = Find(WriteErrors, code)) return dos;
   }
-  return Default(call);
+  return DefaultDosError(call);
 }
