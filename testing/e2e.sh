@@ -10,6 +10,9 @@
 #                              output in out.txt is TEXT (printf %b)
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
+#   watch PID, unwatch         a background program that has not ended 20 s
+#                              after watch has hung: it is killed (its exit
+#                              code is then 137); unwatch ends the watcher
 set -u
 failures=0
 
@@ -39,3 +42,17 @@ e2e_end() {
   [ $failures -eq 0 ] && echo "$1"
   exit $((failures > 0))
 }
+
+# The watcher keeps no descriptor of the test (7 to 9 are the scripts' own),
+# so that a reader or writer it holds never keeps a pipe open.
+watch() {
+  (
+    trap 'kill $sleeper 2>/dev/null; exit 0' TERM
+    sleep 20 & sleeper=$!
+    wait $sleeper
+    kill -KILL "$1" 2>/dev/null
+  ) > /dev/null 2>&1 7>&- 8>&- 9>&- &
+  watcher=$!
+}
+
+unwatch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }

@@ -23,19 +23,6 @@ laser_lpt1=$6
 work=$7
 e2e_start "$work"
 
-# A program that is still running after 20 seconds has hung: it is killed,
-# and its exit code is then 137.
-watch() {
-  (
-    trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-    sleep 20 & sleeper=$!
-    wait $sleeper
-    kill -KILL "$1" 2>/dev/null
-  ) >/dev/null 2>&1 7>&- 8>&- &
-  watcher=$!
-}
-unwatch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
-
 # Waits until process $1 is blocked reading its standard input and, when
 # $2 is given, has that file open; false after 10 seconds.
 waiting_for_input() {

@@ -323,19 +323,6 @@ fi
 
 # --- The kernel's own limits and devices.
 
-# A background run that has not ended after 20 seconds has hung: it is
-# killed (exit code 137 then). The watcher keeps no descriptor of the test.
-watch() {
-  (
-    trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-    sleep 20 & sleeper=$!
-    wait $sleeper
-    kill -KILL "$1" 2>/dev/null
-  ) > /dev/null 2>&1 7>&- 8>&- 9>&- &
-  watcher=$!
-}
-unwatch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
-
 # until_true COMMAND...: tries COMMAND every 0.05 s; false after 10 s.
 until_true() {
   local i
