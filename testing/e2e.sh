@@ -13,6 +13,8 @@
 #   watch PID, unwatch         a background program that has not ended 20 s
 #                              after watch has hung: it is killed (its exit
 #                              code is then 137); unwatch ends the watcher
+#   read_call_number           prints the number of the read system call
+#                              on this machine
 set -u
 failures=0
 
@@ -43,16 +45,55 @@ e2e_end() {
   exit $((failures > 0))
 }
 
-# The watcher keeps no descriptor of the test (7 to 9 are the scripts' own),
-# so that a reader or writer it holds never keeps a pipe open.
+# The watcher holds no descriptor of the test (7 to 9 are the scripts' own)
+# once watch has returned, so that a reader or writer it holds never keeps
+# a pipe open: it closes them first and only then says it is ready, and
+# watch waits for that word. Its ready line comes through a process
+# substitution, a pipe of its own.
 watch() {
-  (
+  local ready
+  exec 6< <(
+    exec 7>&- 8>&- 9>&- 2>/dev/null
     trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-    sleep 20 & sleeper=$!
+    sleep 20 </dev/null >/dev/null & sleeper=$!
+    echo ready
+    exec >/dev/null
     wait $sleeper
     kill -KILL "$1" 2>/dev/null
-  ) > /dev/null 2>&1 7>&- 8>&- 9>&- &
+  )
   watcher=$!
+  read -r ready <&6
+  exec 6<&-
+  [ "$ready" = ready ] || fail "the hang watcher did not start"
 }
 
 unwatch() { kill "$watcher" 2>/dev/null; wait "$watcher" 2>/dev/null; }
+
+# The number that this kernel gives the read system call, as
+# /proc/PID/syscall shows it (it differs from one processor to another):
+# learnt from a process that does nothing but read its standard input, a
+# pipe that nothing writes to, once it is asleep with descriptor 0 as the
+# call's first argument.
+read_call_number() {
+  local pid call fd state i number=""
+  rm -f read_call.fifo && mkfifo read_call.fifo
+  exec 6<> read_call.fifo
+  head -c 1 <&6 > /dev/null 6<&- &
+  pid=$!
+  for i in $(seq 400); do
+    if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$(command -v head)")" ] &&
+       read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null &&
+       [ "$fd" = 0x0 ] && [ "$call" != running ] &&
+       read -r _ _ state _ < "/proc/$pid/stat" 2>/dev/null && [ "$state" = S ]; then
+      number=$call
+      break
+    fi
+    sleep 0.05
+  done
+  exec 6>&-
+  kill $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  rm -f read_call.fifo
+  [ -n "$number" ] || return 1
+  echo "$number"
+}

@@ -29,9 +29,9 @@ waiting_for_input() {
   local pid=$1 file=${2:-} i
   for i in $(seq 200); do
     if [ -z "$file" ] || ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$file"; then
-      # System call 0 is read, its first argument the descriptor.
+      # The call's number, then its first argument, the descriptor.
       if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null &&
-         [ "$call" = 0 ] && [ "$fd" = 0x0 ]; then
+         [ "$call" = "$read_call" ] && [ "$fd" = 0x0 ]; then
         return 0
       fi
     fi
@@ -40,6 +40,7 @@ waiting_for_input() {
   return 1
 }
 
+read_call=$(read_call_number) || { echo "FAIL no read system call seen"; exit 1; }
 head -c 5964 /dev/zero > zero.kdt
 printf 'zero.kdt\nzero.dbf\n' | "$const2dbf" > out.txt
 [ "$(stat -c %s zero.dbf)" = 17901 ] || fail "setup: no table"
