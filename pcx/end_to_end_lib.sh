@@ -26,16 +26,22 @@ dialogue() {
 }
 question() { printf '\r\nPrinter Ready, Continue? Y/N '; }
 
-# check NAME EXPECTED-EXIT GOT-EXIT: compares out.txt with want.txt, and
-# the printer's bytes with want.prn when it exists (then removed).
+# check NAME EXPECTED-EXIT GOT-EXIT: compares out.txt with want.txt and,
+# when the printer is a capture file, its bytes with want.prn, which every
+# such case must write (then removed). A printer that is a device or
+# missing has no bytes to compare.
 check() {
   local name=$1
   expect_code "$name" "$2" "$3"
   if ! cmp -s out.txt want.txt; then
     fail "$name: console differs"; od -c out.txt | head -20
   fi
-  if [ -f want.prn ] && ! cmp -s "$lpt1" want.prn; then
-    fail "$name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
+  if [ -f "$lpt1" ] && [ ! -L "$lpt1" ]; then
+    if [ ! -f want.prn ]; then
+      fail "$name: the test says nothing of the printer's bytes"
+    elif ! cmp -s "$lpt1" want.prn; then
+      fail "$name: printer bytes differ"; od -An -tx1 "$lpt1" | head -20
+    fi
   fi
   rm -f want.prn
 }

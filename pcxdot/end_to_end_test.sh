@@ -55,11 +55,13 @@ check "declined" 0 $code
 
 printf 'missing.pcx\n' | "$program" > out.txt; code=$?
 printf 'Which PCX file to print? CANNOT READ FILE missing.pcx\r\n' > want.txt
+: > want.prn
 check "missing image" 1 $code
 
 head -c 100 bands.pcx > short.pcx
 printf 'short.pcx\nY\n' | "$program" > out.txt; code=$?
 printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
+: > want.prn
 check "short header" 100 $code
 
 # A printer that is out of paper at its first write.
