@@ -10,13 +10,17 @@
 #                              output in out.txt is TEXT (printf %b)
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
-#   watch PID, unwatch         a background program that has not ended 20 s
-#                              after watch has hung: it is killed (its exit
-#                              code is then 137); unwatch ends the watcher
+#   watch PID, unwatch         a background program that has not ended
+#                              $hang_seconds after watch has hung: it is
+#                              killed (its exit code is then 137); unwatch
+#                              ends the watcher
 #   read_call_number           prints the number of the read system call
 #                              on this machine
 set -u
 failures=0
+# How long a run or a wait for an event may take before it counts as hung:
+# a sign of a hang on a loaded machine, never a measure of speed.
+hang_seconds=60
 
 e2e_start() {
   rm -rf "$1" && mkdir -p "$1" && cd "$1" || exit 1
@@ -55,7 +59,7 @@ watch() {
   exec 6< <(
     exec 7>&- 8>&- 9>&- 2>/dev/null
     trap 'kill $sleeper 2>/dev/null; exit 0' TERM
-    sleep 20 </dev/null >/dev/null & sleeper=$!
+    sleep "$hang_seconds" </dev/null >/dev/null & sleeper=$!
     echo ready
     exec >/dev/null
     wait $sleeper
@@ -80,7 +84,7 @@ read_call_number() {
   exec 6<> read_call.fifo
   head -c 1 <&6 > /dev/null 6<&- &
   pid=$!
-  for i in $(seq 400); do
+  for i in $(seq $((hang_seconds * 20))); do
     if [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$(command -v head)")" ] &&
        read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null &&
        [ "$fd" = 0x0 ] && [ "$call" != running ] &&

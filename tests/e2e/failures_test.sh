@@ -24,10 +24,10 @@ work=$7
 e2e_start "$work"
 
 # Waits until process $1 is blocked reading its standard input and, when
-# $2 is given, has that file open; false after 10 seconds.
+# $2 is given, has that file open; false after $hang_seconds.
 waiting_for_input() {
   local pid=$1 file=${2:-} i
-  for i in $(seq 200); do
+  for i in $(seq $((hang_seconds * 20))); do
     if [ -z "$file" ] || ls -l "/proc/$pid/fd" 2>/dev/null | grep -q "$file"; then
       # The call's number, then its first argument, the descriptor.
       if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null &&
