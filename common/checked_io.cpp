@@ -1,12 +1,22 @@
 #include "common/checked_io.h"
 
 #include "common/dos_errors.h"
-#include "common/pending_error.h"
+
+namespace {
+
+// Leaves `error` pending and stops at `place` if anything is pending.
+void Check(Run& run, int error, Place place) {
+  SetPending(run, error);
+  CheckIo(run, place);
+}
+
+}  // namespace
 
 HostName MakeHostName(std::string_view typed) {
   HostName name;
   std::size_t length = 0;
-  while (length < typed.size() && length < 79 && typed[length] != '\0') {
+  while (length < typed.size() && length < HostNameLength &&
+         typed[length] != '\0') {
     name.text[length] = typed[length];
     ++length;
   }
@@ -14,72 +24,71 @@ HostName MakeHostName(std::string_view typed) {
   return name;
 }
 
-int LookUpFile(Platform& dos, std::string_view typedName, std::uint64_t& size) {
+int LookUpFile(Run& run, std::string_view typedName, std::uint64_t& size) {
   size = 0;
-  if (PendingError() != 0) return PendingError();
-  return dos.FindFirst(MakeHostName(typedName).text, size);
+  if (run.pending != 0) return run.pending;
+  return run.dos.FindFirst(MakeHostName(typedName).text.data(), size);
 }
 
-int OpenByName(Platform& dos, std::string_view typedName, FileHandle& handle) {
-  if (PendingError() != 0) return PendingError();
-  return dos.OpenFile(MakeHostName(typedName).text, handle);
+int OpenByName(Run& run, std::string_view typedName, FileHandle& handle) {
+  if (run.pending != 0) return run.pending;
+  return run.dos.OpenFile(MakeHostName(typedName).text.data(), handle);
 }
 
-int CreateByName(Platform& dos, std::string_view typedName,
-                 FileHandle& handle) {
-  if (PendingError() != 0) return PendingError();
-  return dos.CreateFile(MakeHostName(typedName).text, handle);
+int CreateByName(Run& run, std::string_view typedName, FileHandle& handle) {
+  if (run.pending != 0) return run.pending;
+  return run.dos.CreateFile(MakeHostName(typedName).text.data(), handle);
 }
 
-void ReadExact(Platform& dos, FileHandle handle, std::uint8_t* buffer,
-               std::size_t size) {
-  if (PendingError() != 0) return;
+void ReadExact(Run& run, FileHandle handle, std::span<std::uint8_t> buffer,
+               Place place) {
+  CheckIo(run, place);
   std::size_t got = 0;
-  const int error = dos.ReadFile(handle, buffer, size, got);
-  if (error != 0) return SetPending(error);
-  if (got < size) SetPending(DosError::ShortRead);
+  const int error = run.dos.ReadFile(handle, buffer.data(), buffer.size(), got);
+  Check(run, error != 0 ? error : got < buffer.size() ? DosError::ShortRead : 0,
+        place);
 }
 
-std::size_t ReadSome(Platform& dos, FileHandle handle, std::uint8_t* buffer,
-                     std::size_t size) {
-  if (PendingError() != 0) return 0;
+std::size_t ReadSome(Run& run, FileHandle handle,
+                     std::span<std::uint8_t> buffer, Place place) {
+  CheckIo(run, place);
   std::size_t got = 0;
-  const int error = dos.ReadFile(handle, buffer, size, got);
-  if (error != 0) {
-    SetPending(error);
-    return 0;
-  }
-  return got;
+  Check(run, run.dos.ReadFile(handle, buffer.data(), buffer.size(), got),
+        place);
+  return got < buffer.size() ? got : buffer.size();
 }
 
-void WriteExact(Platform& dos, FileHandle handle, const std::uint8_t* data,
-                std::size_t size) {
-  if (PendingError() != 0) return;
-  SetPending(dos.WriteFile(handle, data, size));
+void WriteExact(Run& run, FileHandle handle,
+                std::span<const std::uint8_t> bytes, Place place) {
+  CheckIo(run, place);
+  Check(run, run.dos.WriteFile(handle, bytes.data(), bytes.size()), place);
 }
 
-void CloseChecked(Platform& dos, FileHandle handle) {
-  if (PendingError() != 0) return;
-  SetPending(dos.CloseFile(handle));
+void CloseChecked(Run& run, FileHandle handle, Place place) {
+  CheckIo(run, place);
+  Check(run, run.dos.CloseFile(handle), place);
 }
 
-DosDate GetDateChecked(Platform& dos) {
+DosDate GetDateChecked(Run& run, Place place) {
+  CheckIo(run, place);
   DosDate date;
-  if (PendingError() != 0) return date;
-  const int error = dos.GetDate(date);
-  if (error != 0) {
-    SetPending(error);
-    return {};
-  }
+  Check(run, run.dos.GetDate(date), place);
   return date;
 }
 
-void OpenPrinterChannel(Platform& dos) {
-  if (PendingError() != 0) return;
-  SetPending(dos.OpenPrinter());
+void OpenPrinterChannel(Run& run) {
+  if (run.pending != 0) return;
+  SetPending(run, run.dos.OpenPrinter());
 }
 
-void SendToPrinter(Platform& dos, const std::uint8_t* data, std::size_t size) {
-  if (PendingError() != 0 || size == 0) return;
-  SetPending(dos.WritePrinter(data, size));
+void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes,
+                   Place place) {
+  CheckIo(run, place);
+  if (bytes.empty()) return;
+  Check(run, run.dos.WritePrinter(bytes.data(), bytes.size()), place);
+}
+
+void ClosePrinterChannel(Run& run, Place place) {
+  CheckIo(run, place);
+  Check(run, run.dos.ClosePrinter(), place);
 }

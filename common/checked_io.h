@@ -1,53 +1,68 @@
 // The checked file and printer operations.
 //
-// An operation that fails leaves its DOS error number pending
-// (common/pending_error.h); every later checked operation then does nothing,
-// until the run-time error stop reports it. Failures that a program reports
-// with its own message (a lookup, an open or a create by a typed name) are
-// returned instead and never left pending.
+// A checked operation names the place of its step: when it fails, the
+// run-time error stop (common/stop.h) ends the program there, so no caller
+// can forget to report a failure. While an error is pending (a console step
+// not yet checked, a printer that would not open) an operation does
+// nothing and stops at its place with that error. Failures that a program
+// reports with its own message (a lookup, an open or a create by a typed
+// name) are returned instead, never left pending, and must be used.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/platform.h"
+#include "common/run.h"
+#include "common/stop.h"
 
-// A file name as the host sees it: the first 79 characters of the name as
-// typed, ended early by a NUL, and always NUL-terminated.
+// The most characters of a name that the host is given.
+constexpr std::size_t HostNameLength = 79;
+
+// A file name as the host sees it: the first HostNameLength characters of
+// the name as typed, ended early by a NUL, and always NUL-terminated.
 struct HostName {
-  char text[80] = {};
+  std::array<char, HostNameLength + 1> text = {};
 };
 HostName MakeHostName(std::string_view typed);
 
 // Own-reported operations: each returns the DOS error number of the call on
-// the first 79 characters of the typed name. They do nothing and return the
-// pending error when one is pending.
-[[nodiscard]] int LookUpFile(Platform& dos, std::string_view typedName,
+// the host name of the typed name. They do nothing and return the pending
+// error when one is pending.
+[[nodiscard]] int LookUpFile(Run& run, std::string_view typedName,
                              std::uint64_t& size);
-[[nodiscard]] int OpenByName(Platform& dos, std::string_view typedName,
+[[nodiscard]] int OpenByName(Run& run, std::string_view typedName,
                              FileHandle& handle);
-[[nodiscard]] int CreateByName(Platform& dos, std::string_view typedName,
+[[nodiscard]] int CreateByName(Run& run, std::string_view typedName,
                                FileHandle& handle);
 
-// Checked operations: they do nothing while an error is pending, and leave
-// their own failure pending for the next check.
+// Checked operations; each stops the program at `place` on failure.
 //
-// Reads exactly `size` bytes; fewer is error 100.
-void ReadExact(Platform& dos, FileHandle handle, std::uint8_t* buffer,
-               std::size_t size);
-// Reads up to `size` bytes and returns how many came; 0 at the end of the
-// file and while an error is pending.
-std::size_t ReadSome(Platform& dos, FileHandle handle, std::uint8_t* buffer,
-                     std::size_t size);
-// Writes all `size` bytes; a disk that fills is error 101.
-void WriteExact(Platform& dos, FileHandle handle, const std::uint8_t* data,
-                std::size_t size);
-void CloseChecked(Platform& dos, FileHandle handle);
-// Today's date; zero fields when an error is pending or the call failed.
-DosDate GetDateChecked(Platform& dos);
+// Fills all of `buffer`; fewer bytes is error 100.
+void ReadExact(Run& run, FileHandle handle, std::span<std::uint8_t> buffer,
+               Place place);
+// Reads up to the size of `buffer` and returns how many bytes came (at most
+// that size); 0 at the end of the file.
+std::size_t ReadSome(Run& run, FileHandle handle,
+                     std::span<std::uint8_t> buffer, Place place);
+// Writes all the bytes; a disk that fills is error 101.
+void WriteExact(Run& run, FileHandle handle,
+                std::span<const std::uint8_t> bytes, Place place);
+void CloseChecked(Run& run, FileHandle handle, Place place);
+// Today's date.
+DosDate GetDateChecked(Run& run, Place place);
 
-// The printer channel. The open's failure stays pending, so that the first
-// console output does nothing and the check after it stops the program.
-void OpenPrinterChannel(Platform& dos);
-void SendToPrinter(Platform& dos, const std::uint8_t* data, std::size_t size);
+// The printer channel. The open has no place of its own: its failure stays
+// pending, so that the first console output does nothing and the check
+// after it stops the program.
+void OpenPrinterChannel(Run& run);
+// Sends the bytes (nothing for none); those taken before a failure stay
+// sent.
+void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes,
+                   Place place);
+// Closes the printer after the last byte sent: a capture file whose last
+// bytes cannot be kept fails here.
+void ClosePrinterChannel(Run& run, Place place);

@@ -1,75 +1,58 @@
 #include "common/console.h"
 
-#include <cassert>
-
-#include "common/pending_error.h"
+#include <algorithm>
 
 namespace {
 
-constexpr std::size_t BufferSize = 128;  // bytes, both directions
+constexpr std::size_t BufferSize = ConsoleState::BufferSize;
 constexpr std::uint8_t EndOfInput = 0x1A;
 constexpr int NoByte = -1;
 
-// The console's state: zero in a new process.
-struct ConsoleState {
-  bool outputIsDevice = false;
-  std::uint8_t out[BufferSize] = {};
-  std::size_t outLength = 0;
-  std::uint8_t in[BufferSize] = {};
-  std::size_t inPosition = 0;
-  std::size_t inLength = 0;
-  bool inputEnded = false;  // descriptor 0 gave its end once: it stays ended
-  // The last line ended at a CR whose next byte had not come yet: an LF
-  // that comes next is the rest of that line end.
-  bool lineFeedMayFollow = false;
-};
-ConsoleState console;
-
 // Hands what the buffer holds to standard output and empties the buffer;
 // the DOS error of the write, 0 for none or for an empty buffer.
-int WriteBuffer(Platform& dos) {
-  const std::size_t length = console.outLength;
-  console.outLength = 0;
-  return length == 0 ? 0 : dos.WriteOutput(console.out, length);
+int WriteBuffer(Run& run) {
+  const std::size_t length = run.console.outLength;
+  run.console.outLength = 0;
+  return length == 0 ? 0 : run.dos.WriteOutput(run.console.out, length);
 }
 
-void WriteOut(Platform& dos) { SetPending(WriteBuffer(dos)); }
+void WriteOut(Run& run) { SetPending(run, WriteBuffer(run)); }
 
 // The next byte in the input buffer without taking it, reading standard
 // input when the buffer is empty; NoByte at the end of the input (1Ah or the
 // end of descriptor 0) and after a failed read.
-int PeekBuffered(Platform& dos) {
-  if (PendingError() != 0) return NoByte;
-  if (console.inPosition == console.inLength) {
-    if (console.inputEnded) return NoByte;
+int PeekBuffered(Run& run) {
+  if (run.pending != 0) return NoByte;
+  if (run.console.inPosition == run.console.inLength) {
+    if (run.console.inputEnded) return NoByte;
     std::size_t got = 0;
-    const int error = dos.ReadInput(console.in, BufferSize, got);
+    const int error = run.dos.ReadInput(run.console.in, BufferSize, got);
     if (error != 0) {
-      SetPending(error);
+      SetPending(run, error);
       return NoByte;
     }
     if (got == 0) {
-      console.inputEnded = true;
+      run.console.inputEnded = true;
       return NoByte;
     }
-    console.inPosition = 0;
-    console.inLength = got;
+    run.console.inPosition = 0;
+    run.console.inLength = std::min(got, BufferSize);
   }
-  const std::uint8_t byte = console.in[console.inPosition];
+  const std::uint8_t byte = run.console.in[run.console.inPosition];
   return byte == EndOfInput ? NoByte : byte;
 }
 
-void TakeInput() { ++console.inPosition; }
+void TakeInput(Run& run) { ++run.console.inPosition; }
 
 // The next input byte without taking it, as PeekBuffered; first drops the
 // LF of a CR LF line end whose CR ended the last line.
-int PeekInput(Platform& dos) {
+int PeekInput(Run& run) {
   for (;;) {
-    const int byte = PeekBuffered(dos);
-    if (!console.lineFeedMayFollow) return byte;
-    console.lineFeedMayFollow = false;
+    const int byte = PeekBuffered(run);
+    if (!run.console.lineFeedMayFollow) return byte;
+    run.console.lineFeedMayFollow = false;
     if (byte != '\n') return byte;
-    TakeInput();
+    TakeInput(run);
   }
 }
 
@@ -77,55 +60,49 @@ int PeekInput(Platform& dos) {
 // A line ends at its CR at once, never waiting for the byte after it (a
 // terminal in raw mode sends CR alone): an LF already in the buffer is taken
 // now, one still to come by the next read.
-bool EndsLine(int byte) {
+bool EndsLine(Run& run, int byte) {
   if (byte == '\n') return true;
   if (byte != '\r') return false;
-  if (console.inPosition < console.inLength &&
-      console.in[console.inPosition] == '\n') {
-    TakeInput();
+  if (run.console.inPosition < run.console.inLength &&
+      run.console.in[run.console.inPosition] == '\n') {
+    TakeInput(run);
     return true;
   }
-  console.lineFeedMayFollow = true;
+  run.console.lineFeedMayFollow = true;
   return true;
 }
 
 // Takes the rest of the line and its line end; stops before the end of the
 // input.
-void DropRestOfLine(Platform& dos) {
-  for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
-    TakeInput();
-    if (EndsLine(byte)) return;
+void DropRestOfLine(Run& run) {
+  for (int byte = PeekInput(run); byte != NoByte; byte = PeekInput(run)) {
+    TakeInput(run);
+    if (EndsLine(run, byte)) return;
   }
 }
 
 }  // namespace
 
-void ResetConsole(bool outputIsDevice) {
-  console = {};
-  console.outputIsDevice = outputIsDevice;
-}
-
-void WriteBytes(Platform& dos, const std::uint8_t* data, std::size_t size) {
+void WriteBytes(Run& run, const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 1; i <= size; ++i) {
-    if (PendingError() != 0) return;
-    console.out[console.outLength++] = data[i - 1];
-    if (console.outLength == BufferSize) WriteOut(dos);
+    if (run.pending != 0) return;
+    run.console.out[run.console.outLength++] = data[i - 1];
+    if (run.console.outLength == BufferSize) WriteOut(run);
   }
 }
 
-void WriteText(Platform& dos, std::string_view text) {
-  WriteBytes(dos, reinterpret_cast<const std::uint8_t*>(text.data()),
+void WriteText(Run& run, std::string_view text) {
+  WriteBytes(run, reinterpret_cast<const std::uint8_t*>(text.data()),
              text.size());
 }
 
-void WriteLineEnd(Platform& dos) { WriteText(dos, "\r\n"); }
+void WriteLineEnd(Run& run) { WriteText(run, "\r\n"); }
 
-void WriteNumber(Platform& dos, long value, int width) {
+void WriteNumber(Run& run, long value, int width) {
   // The field is built from its right end: the digits from the lowest up,
   // on the magnitude as unsigned so that the smallest long has one too,
   // then the sign, then the blanks in front.
   constexpr std::size_t FieldRoom = 32;  // characters
-  assert(width >= 0 && static_cast<std::size_t>(width) <= FieldRoom);
   char field[FieldRoom];
   std::size_t first = FieldRoom;
   unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
@@ -135,56 +112,58 @@ void WriteNumber(Platform& dos, long value, int width) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) field[--first] = '-';
-  while (FieldRoom - first < static_cast<std::size_t>(width))
-    field[--first] = ' ';
-  WriteText(dos, {field + first, FieldRoom - first});
+  // A width beyond the field's room is cut to it.
+  const std::size_t wanted =
+      width < 0 ? 0 : std::min(static_cast<std::size_t>(width), FieldRoom);
+  while (FieldRoom - first < wanted) field[--first] = ' ';
+  WriteText(run, {field + first, FieldRoom - first});
 }
 
-void EndStep(Platform& dos) {
-  if (console.outputIsDevice && PendingError() == 0) WriteOut(dos);
+void EndStep(Run& run) {
+  if (run.console.outputIsDevice && run.pending == 0) WriteOut(run);
 }
 
-void FlushOutput(Platform& dos) {
-  if (PendingError() == 0) WriteOut(dos);
+void FlushOutput(Run& run) {
+  if (run.pending == 0) WriteOut(run);
 }
 
-void WritePrompt(Platform& dos, std::string_view text) {
-  WriteText(dos, text);
-  EndStep(dos);
+void WritePrompt(Run& run, std::string_view text) {
+  WriteText(run, text);
+  EndStep(run);
 }
 
-void WriteLine(Platform& dos, std::string_view text) {
-  WriteText(dos, text);
-  WriteLineEnd(dos);
-  EndStep(dos);
+void WriteLine(Run& run, std::string_view text) {
+  WriteText(run, text);
+  WriteLineEnd(run);
+  EndStep(run);
 }
 
-void ReadLine(Platform& dos, LineText& line, std::size_t capacity) {
-  assert(capacity >= 1 && capacity <= line.text.size());
+void ReadLine(Run& run, LineText& line, std::size_t capacity) {
+  const std::size_t kept = std::min(capacity, line.text.size());
   line.length = 0;
-  for (int byte = PeekInput(dos); byte != NoByte; byte = PeekInput(dos)) {
-    TakeInput();
-    if (EndsLine(byte)) return;
-    if (line.length < capacity) {
+  for (int byte = PeekInput(run); byte != NoByte; byte = PeekInput(run)) {
+    TakeInput(run);
+    if (EndsLine(run, byte)) return;
+    if (line.length < kept) {
       line.text[line.length++] = static_cast<char>(byte);
     }
   }
 }
 
-char ReadAnswer(Platform& dos) {
-  const int first = PeekInput(dos);
+char ReadAnswer(Run& run) {
+  const int first = PeekInput(run);
   if (first == NoByte) return static_cast<char>(EndOfInput);
   if (first == '\r' || first == '\n') {
-    DropRestOfLine(dos);
+    DropRestOfLine(run);
     return '\r';
   }
-  TakeInput();
-  DropRestOfLine(dos);
+  TakeInput(run);
+  DropRestOfLine(run);
   return static_cast<char>(first);
 }
 
-void WriteDirect(Platform& dos, std::string_view text) {
-  (void)WriteBuffer(dos);
-  (void)dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
-                        text.size());
+void WriteDirect(Run& run, std::string_view text) {
+  (void)WriteBuffer(run);
+  (void)run.dos.WriteOutput(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }

@@ -4,7 +4,7 @@
 // Standard output that is a character device is written at the end of every
 // output step (EndStep); redirected to a file it goes out in blocks of 128
 // bytes and at the end of the program. Every operation here is checked: a
-// failure stays pending (common/pending_error.h), and nothing is done while
+// failure stays pending in the run (common/run.h), and nothing is done while
 // an error is pending, but for WriteDirect.
 #pragma once
 
@@ -13,45 +13,44 @@
 #include <string_view>
 
 #include "common/fixed_text.h"
-#include "common/platform.h"
+#include "common/run.h"
 
-// One line as typed, up to its capacity (80 or 79 characters).
-using LineText = FixedText<80>;
+// The most characters of a line that ReadLine keeps.
+constexpr std::size_t LineCapacity = 80;
+// One line as typed, up to its capacity.
+using LineText = FixedText<LineCapacity>;
 
 // Appends to the standard output buffer; a full buffer is written out.
-void WriteText(Platform& dos, std::string_view text);
-void WriteBytes(Platform& dos, const std::uint8_t* data, std::size_t size);
+void WriteText(Run& run, std::string_view text);
+void WriteBytes(Run& run, const std::uint8_t* data, std::size_t size);
 // Writes CR LF.
-void WriteLineEnd(Platform& dos);
+void WriteLineEnd(Run& run);
 // A number in decimal, with a minus sign when negative, right-aligned with
 // blanks in `width` characters and widened when it has more digits.
-void WriteNumber(Platform& dos, long value, int width);
+void WriteNumber(Run& run, long value, int width);
 // Ends an output step: on a character device the buffer is written now.
-void EndStep(Platform& dos);
+void EndStep(Run& run);
 // Writes whatever the buffer holds (the end of the program).
-void FlushOutput(Platform& dos);
+void FlushOutput(Run& run);
 // A prompt: the text, shown at once.
-void WritePrompt(Platform& dos, std::string_view text);
+void WritePrompt(Run& run, std::string_view text);
 // A whole message line: the parts, CR LF, shown at once.
-void WriteLine(Platform& dos, std::string_view text);
+void WriteLine(Run& run, std::string_view text);
 
-// Reads one line of standard input: its first `capacity` characters (1 to
-// 80) up to the line end (CR, LF or CR LF) are the text; the rest of the line
-// and its line end are dropped. A line ends at its CR without waiting for
+// Reads one line of standard input: its first `capacity` characters (at
+// most LineCapacity, whatever `capacity` says) up to the line end (CR, LF or
+// CR LF) are the text; the rest of the line and its line end are dropped. A line ends at its CR without waiting for
 // the byte after it; an LF that comes next is part of that line end. The
 // byte 1Ah, like the end of descriptor 0, is the end of the input: it is not
 // consumed, and a line read there is empty.
-void ReadLine(Platform& dos, LineText& line, std::size_t capacity);
+void ReadLine(Run& run, LineText& line, std::size_t capacity);
 
 // Reads the first character of the next line and drops the rest of it: CR
 // for an empty line, 1Ah at the end of the input.
-char ReadAnswer(Platform& dos);
-
-// Back to a new process's console: empty buffers, no input seen.
-void ResetConsole(bool outputIsDevice);
+char ReadAnswer(Run& run);
 
 // Direct console output: writes what the buffer holds, then `text`, at
 // once and even while an error is pending. A failure of these writes is not
 // kept, since nothing is left to report it: the run-time error message goes
 // out this way.
-void WriteDirect(Platform& dos, std::string_view text);
+void WriteDirect(Run& run, std::string_view text);

@@ -7,7 +7,6 @@
 #include "common/fake_platform.h"
 #include "common/checked_io.h"
 #include "common/stop.h"
-#include "common/pending_error.h"
 
 namespace {
 
@@ -16,13 +15,13 @@ std::string ReadTwoLines(const std::string& input, std::size_t capacity,
   FakePlatform fake;
   fake.input = input;
   fake.inputChunk = chunk;
-  StartRun(fake);
+  ::Run run(fake);
   LineText line;
-  ReadLine(fake, line, capacity);
+  ReadLine(run, line, capacity);
   const std::string first(line.View());
-  ReadLine(fake, line, 80);
+  ReadLine(run, line, 80);
   second = std::string(line.View());
-  EXPECT_EQ(PendingError(), 0);
+  EXPECT_EQ(run.pending, 0);
   return first;
 }
 
@@ -75,12 +74,12 @@ TEST(ReadLine, LeavesAFailedReadPendingAndReadsNoMore) {
   FakePlatform fake;
   fake.input = "abc\r\n";
   fake.FailCall(Call::ReadInput, 1, 161);
-  StartRun(fake);
+  ::Run run(fake);
   LineText line;
-  ReadLine(fake, line, 80);
+  ReadLine(run, line, 80);
   EXPECT_EQ(line.length, 0);
-  EXPECT_EQ(PendingError(), 161);
-  ReadLine(fake, line, 80);
+  EXPECT_EQ(run.pending, 161);
+  ReadLine(run, line, 80);
   EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);
 }
 
@@ -114,18 +113,18 @@ TEST(ReadLine, EndsAtACarriageReturnWithoutReadingOn) {
     FakePlatform fake;
     fake.input = c.input;
     fake.inputChunk = c.chunk;
-    StartRun(fake);
+    ::Run run(fake);
     LineText line;
     if (c.answer) {
-      EXPECT_EQ(std::string(1, ReadAnswer(fake)), c.first);
+      EXPECT_EQ(std::string(1, ReadAnswer(run)), c.first);
     } else {
-      ReadLine(fake, line, 80);
+      ReadLine(run, line, 80);
       EXPECT_EQ(line.View(), c.first);
     }
     EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);
-    ReadLine(fake, line, 80);
+    ReadLine(run, line, 80);
     EXPECT_EQ(line.View(), c.second);
-    EXPECT_EQ(PendingError(), 0);
+    EXPECT_EQ(run.pending, 0);
   }
 }
 
@@ -152,10 +151,10 @@ TEST(ReadAnswer, TakesTheFirstCharacterAndDropsTheLine) {
     SCOPED_TRACE(c.input);
     FakePlatform fake;
     fake.input = c.input;
-    StartRun(fake);
-    EXPECT_EQ(ReadAnswer(fake), c.answer);
+    ::Run run(fake);
+    EXPECT_EQ(ReadAnswer(run), c.answer);
     LineText line;
-    ReadLine(fake, line, 80);
+    ReadLine(run, line, 80);
     EXPECT_EQ(line.View(), c.nextLine);
   }
 }
@@ -175,9 +174,9 @@ TEST(WriteNumber, RightAlignsAndWidens) {
   for (const auto& c : Numbers) {
     SCOPED_TRACE(c.value);
     FakePlatform fake;
-    StartRun(fake);
-    WriteNumber(fake, c.value, c.width);
-    FlushOutput(fake);
+    ::Run run(fake);
+    WriteNumber(run, c.value, c.width);
+    FlushOutput(run);
     EXPECT_EQ(fake.output, c.text);
   }
 }
@@ -185,25 +184,25 @@ TEST(WriteNumber, RightAlignsAndWidens) {
 TEST(StandardOutput, ShowsEveryStepAtOnceOnADevice) {
   FakePlatform fake;
   fake.outputIsDevice = true;
-  StartRun(fake);
-  WritePrompt(fake, "NAME? ");
+  ::Run run(fake);
+  WritePrompt(run, "NAME? ");
   EXPECT_EQ(fake.output, "NAME? ");
-  WriteNumber(fake, 8, 3);
-  WriteText(fake, "\r");
-  EndStep(fake);
+  WriteNumber(run, 8, 3);
+  WriteText(run, "\r");
+  EndStep(run);
   EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{6, 4}));
 }
 
 TEST(StandardOutput, GoesInBlocksOf128IntoAFile) {
   FakePlatform fake;
   fake.outputIsDevice = false;
-  StartRun(fake);
+  ::Run run(fake);
   for (int i = 1; i <= 30; ++i) {
-    WriteText(fake, "0123456789");
-    EndStep(fake);
+    WriteText(run, "0123456789");
+    EndStep(run);
   }
   EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{128, 128}));
-  FlushOutput(fake);
+  FlushOutput(run);
   EXPECT_EQ(fake.outputWrites, (std::vector<std::size_t>{128, 128, 44}));
   EXPECT_EQ(fake.output.size(), 300u);
 }

@@ -154,13 +154,30 @@ int FakePlatform::WritePrinter(const std::uint8_t* data, std::size_t size) {
   return taken < size ? OutOfPaper : 0;
 }
 
+int FakePlatform::ClosePrinter() {
+  if (const int error = Enter(Call::ClosePrinter)) return error;
+  if (!printerOpen_) return InvalidHandle;
+  printerOpen_ = false;
+  return 0;
+}
+
 void FakePlatform::Exit(int code) { throw FakeExit{code}; }
 
-int RunOnFake(FakePlatform& fake, void (*program)(Platform&)) {
+int RunOnFake(FakePlatform& fake, const Program& program) {
   try {
-    program(fake);
+    program.Start(fake);
   } catch (const FakeExit& end) {
     return end.code;
   }
-  return -1;  // a program always ends through Exit
+  return -1;  // Start always ends through Exit
+}
+
+int RunOnFake(FakePlatform& fake, void (*steps)(Run&)) {
+  try {
+    Run run(fake);
+    steps(run);
+  } catch (const FakeExit& end) {
+    return end.code;
+  }
+  return -1;
 }

@@ -1,15 +1,20 @@
 // An in-memory host for the tests: files, scripted console input, captured
 // standard output and printer bytes, a fixed date, and calls that can be
 // made to fail. Exit throws FakeExit, which RunOnFake catches.
+//
+// RunOnFake runs a whole program as main does: a fresh run on the fake,
+// the program, then Exit of its result.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/platform.h"
+#include "common/run.h"
 
 enum class Call {
   ReadInput,
@@ -23,7 +28,10 @@ enum class Call {
   GetDate,
   OpenPrinter,
   WritePrinter,
+  ClosePrinter,
 };
+// The number of kinds of call, for a table over all of them.
+constexpr int CallKinds = static_cast<int>(Call::ClosePrinter) + 1;
 
 struct FakeExit {
   int code;
@@ -54,11 +62,13 @@ class FakePlatform final : public Platform {
 
   // The printer: the DOS error of its open (0 opens it), the bytes it took,
   // the size of every write, and the bytes it can take before it runs out of
-  // paper (a write then takes what fits and fails with 159).
+  // paper (a write then takes what fits and fails with 159). Whether it is
+  // open now.
   int printerOpenError = 0;
   std::vector<std::uint8_t> printer;
   std::vector<std::size_t> printerWrites;
   std::optional<std::size_t> paper;
+  bool PrinterOpen() const { return printerOpen_; }
 
   // Bytes that all file writes together may still take; a write then takes
   // what fits and fails with 101.
@@ -92,6 +102,7 @@ class FakePlatform final : public Platform {
   int GetDate(DosDate& date) override;
   int OpenPrinter() override;
   int WritePrinter(const std::uint8_t* data, std::size_t size) override;
+  int ClosePrinter() override;
   [[noreturn]] void Exit(int code) override;
 
  private:
@@ -111,5 +122,26 @@ class FakePlatform final : public Platform {
   bool printerOpen_ = false;
 };
 
-// Runs a whole program on the fake and returns its exit code.
-int RunOnFake(FakePlatform& fake, void (*program)(Platform&));
+// A whole program as the tests run it: `int RunX(XRun&)` for any program's
+// run type XRun made from a Platform&.
+class Program {
+ public:
+  template <typename ProgramRun>
+  Program(int (*run)(ProgramRun&))  // NOLINT: converts like a pointer
+      : start_([run](FakePlatform& fake) {
+          ProgramRun fresh(fake);
+          fake.Exit(run(fresh));
+        }) {}
+
+  void Start(FakePlatform& fake) const { start_(fake); }
+
+ private:
+  std::function<void(FakePlatform&)> start_;
+};
+
+// Runs a whole program on the fake, as main does, and returns its exit
+// code.
+int RunOnFake(FakePlatform& fake, const Program& program);
+// Runs some steps on a fresh run of the fake, and returns the exit code of
+// the Exit that ends them (-1 if they return).
+int RunOnFake(FakePlatform& fake, void (*steps)(Run&));

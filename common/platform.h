@@ -57,6 +57,10 @@ class Platform {
   // the bytes taken before a failure stay sent.
   [[nodiscard]] virtual int WritePrinter(const std::uint8_t* data,
                                          std::size_t size) = 0;
+  // Closes the printer after the last write. A failure (the last bytes of
+  // a capture file that could not be kept) is numbered as a failed printer
+  // write: 152, 159 or 160; 6 when the printer is not open.
+  [[nodiscard]] virtual int ClosePrinter() = 0;
 
   // Terminate with Return Code.
   [[noreturn]] virtual void Exit(int code) = 0;

@@ -1,15 +1,15 @@
-// The run-time error stop and the end of a program.
+// The run-time error stop and the end of a run.
 //
-// CheckIo, after each checked operation, stops the program when a failure
-// is pending: it writes what the console still holds, then
+// CheckIo, at the end of each checked step, stops the program when a
+// failure is pending: it writes what the console still holds, then
 //   "Runtime error NNN at XXXX:XXXX." CR LF
 // and ends the program with NNN as its exit code. Built on the console
-// (common/console.h) and the pending error.
+// (common/console.h) and the run's pending error.
 #pragma once
 
 #include <cstdint>
 
-#include "common/platform.h"
+#include "common/run.h"
 
 // The place of a checked step, shown as "XXXX:XXXX": the first four digits
 // name the program and module, the last four the step.
@@ -24,15 +24,12 @@ constexpr std::uint16_t ImportProgram = 0x1200;
 constexpr std::uint16_t DotProgram = 0x1300;
 constexpr std::uint16_t LaserProgram = 0x1400;
 
-// Starts a run: the console and the pending error back to zero, as in a new
-// process, and the kind of standard output asked once.
-void StartRun(Platform& dos);
-
 // Stops the program with the run-time error of the pending failure, if any:
 // writes what is buffered for standard output, then the message, then exits
 // with the error number. Returns only when nothing failed.
-void CheckIo(Platform& dos, Place place);
+void CheckIo(Run& run, Place place);
 
-// Ends a run that did not stop with a run-time error: standard output is
-// flushed (a failure there is the run-time error at `place`), then Exit.
-[[noreturn]] void EndProgram(Platform& dos, Place place, int exitCode);
+// The end of a run that did not stop with a run-time error: standard output
+// is flushed (a failure there is the run-time error at `place`). Returns
+// `exitCode`, for main to end the program with.
+[[nodiscard]] int EndRun(Run& run, Place place, int exitCode);

@@ -1,12 +1,9 @@
 #include "const2dbf/export.h"
 
-#include <cstdlib>
-
-#include "common/console.h"
+#include "common/checked_index.h"
 #include "common/checked_io.h"
+#include "common/converter.h"
 #include "common/stop.h"
-#include "common/dialogue.h"
-#include "constants/chelator_record.h"
 #include "constants/format_constant.h"
 
 namespace {
@@ -26,87 +23,58 @@ constexpr Place WriteHeader{Module, 0x000C};
 constexpr Place WriteRecord{Module, 0x000D};
 constexpr Place CloseTable{Module, 0x000E};
 constexpr Place ReportSuccess{Module, 0x000F};
-constexpr Place EndOfProgram{Module, 0x00FF};
 
-constexpr std::size_t NameCapacity = 80;  // characters of a typed name
 constexpr std::string_view ConstantsPrompt =
     "NAME OF PLIX CONSTANTS FILE TO CONVERT? ";
 constexpr std::string_view TablePrompt = "NAME OF DBASEIII FILE TO SAVE TO? ";
 constexpr std::string_view NotFound = " FILE NOT FOUND OR UNABLE TO OPEN";
 constexpr std::string_view NotCreated = "UNABLE TO CREATE DBase FILE";
-constexpr std::string_view Successful = "SUCCESSFUL";
-
-// The program's data: zero at the start of every run.
-struct ExportState {
-  LineText constantsName;
-  LineText tableName;
-  FileHandle constantsFile = -1;
-  FileHandle tableFile = -1;
-  ConstantsTable table;
-  FieldTexts texts;
-};
-ExportState state;
-
-// A message line and the program's own ending, exit code 0.
-int Report(Platform& dos, std::string_view name, std::string_view message,
-           Place place) {
-  ReportLine(dos, name, message, place);
-  return 0;
-}
 
 // The twelve records, one read of 497 bytes each; a short file stops the
 // program at the first record that cannot be read whole.
-void ReadConstantsFile(Platform& dos) {
-  for (int i = 1; i <= ChelatorCount; ++i) {
-    const auto bytes =
-        RecordBytes(state.table[static_cast<std::size_t>(i - 1)]);
-    ReadExact(dos, state.constantsFile, bytes.data(), bytes.size());
-    CheckIo(dos, ReadRecords);
+void ReadConstantsFile(ExportRun& run) {
+  ExportState& state = run.state;
+  for (ChelatorRecord& chelator : state.table) {
+    ReadExact(run, state.constantsFile, RecordBytes(chelator), ReadRecords);
   }
-  CloseChecked(dos, state.constantsFile);
-  CheckIo(dos, CloseConstants);
+  CloseChecked(run, state.constantsFile, CloseConstants);
 }
 
 // The header image stamped with today's date, in one write.
-void WriteTableHeader(Platform& dos) {
-  const DosDate today = GetDateChecked(dos);
-  CheckIo(dos, GetTableDate);
+void WriteTableHeader(ExportRun& run) {
+  const DosDate today = GetDateChecked(run, GetTableDate);
   const TableHeaderImage header =
       BuildTableHeader(today.year, today.month, today.day);
-  WriteExact(dos, state.tableFile, header.data(), header.size());
-  CheckIo(dos, WriteHeader);
+  WriteExact(run, run.state.tableFile, header, WriteHeader);
 }
 
-void SetNumber(int n, const Real6& value) {
-  state.texts[static_cast<std::size_t>(n - 1)].Assign(
-      FormatConstant(value).View());
+void SetNumber(FieldTexts& texts, int n, const Real6& value) {
+  texts[Index1(n, texts.size())].Assign(FormatConstant(value).View());
 }
 
-void SetText(int n, std::string_view value) {
-  state.texts[static_cast<std::size_t>(n - 1)].Assign(value);
+void SetText(FieldTexts& texts, int n, std::string_view value) {
+  texts[Index1(n, texts.size())].Assign(value);
 }
 
 // The 108 records, chelator by chelator and slot by slot, one write each.
 // The chelator's texts are made once and serve all nine of its records.
-void WriteTableRecords(Platform& dos) {
-  for (int i = 1; i <= ChelatorCount; ++i) {
-    const ChelatorRecord& chelator =
-        state.table[static_cast<std::size_t>(i - 1)];
-    SetText(ChelatorField, chelator.ChelatorName.Text());
+void WriteTableRecords(ExportRun& run) {
+  FieldTexts& texts = run.state.texts;
+  for (const ChelatorRecord& chelator : run.state.table) {
+    SetText(texts, ChelatorField, chelator.ChelatorName.Text());
     for (int k = 1; k <= HCount; ++k) {
-      SetNumber(HField(k), chelator.H(k));
-      SetNumber(DHField(k), chelator.DH(k));
+      SetNumber(texts, HField(k), chelator.H(k));
+      SetNumber(texts, DHField(k), chelator.DH(k));
     }
     for (int j = 1; j <= MetalSlotCount; ++j) {
-      SetText(MetalField, chelator.MetalName(j).Text());
-      SetNumber(MLField, chelator.ML(j));
-      SetNumber(MHLField, chelator.MHL(j));
-      SetNumber(DMLField, chelator.DML(j));
-      SetNumber(DMHLField, chelator.DMHL(j));
-      SetText(CommentsField, chelator.Comment(j).Text());
-      const TableRecordImage record = BuildTableRecord(state.texts);
-      WriteExact(dos, state.tableFile, record.data(), record.size());
-      CheckIo(dos, WriteRecord);
+      SetText(texts, MetalField, chelator.MetalName(j).Text());
+      SetNumber(texts, MLField, chelator.ML(j));
+      SetNumber(texts, MHLField, chelator.MHL(j));
+      SetNumber(texts, DMLField, chelator.DML(j));
+      SetNumber(texts, DMHLField, chelator.DMHL(j));
+      SetText(texts, CommentsField, chelator.Comment(j).Text());
+      WriteExact(run, run.state.tableFile, BuildTableRecord(texts),
+                 WriteRecord);
     }
   }
 }
@@ -118,38 +86,31 @@ TableRecordImage BuildTableRecord(const FieldTexts& texts) {
   record.fill(' ');
   for (int n = 1; n <= TableFieldCount; ++n) {
     const TableField& field = Field(n);
-    const std::string_view text = texts[static_cast<std::size_t>(n - 1)].View();
+    const std::string_view text = texts[Index1(n, texts.size())].View();
     const std::size_t kept =
         text.size() < field.FieldLength ? text.size() : field.FieldLength;
     for (std::size_t c = 1; c <= kept; ++c) {
-      record[field.offset + c - 1] = static_cast<std::uint8_t>(text[c - 1]);
+      record[Index1(field.offset + c, record.size())] =
+          static_cast<std::uint8_t>(text[c - 1]);
     }
   }
   return record;
 }
 
-int RunExport(Platform& dos) {
-  StartRun(dos);
-  state = {};
-  AskName(dos, ConstantsPrompt, AskConstantsName, state.constantsName,
-          NameCapacity, ReadConstantsName);
-  if (OpenByName(dos, state.constantsName.View(), state.constantsFile) != 0) {
-    return Report(dos, state.constantsName.View(), NotFound, ReportNotFound);
+int RunExport(ExportRun& run) {
+  ExportState& state = run.state;
+  AskFileName(run, ConstantsPrompt, AskConstantsName, state.constantsName,
+              ReadConstantsName);
+  if (OpenByName(run, state.constantsName.View(), state.constantsFile) != 0) {
+    return Report(run, state.constantsName.View(), NotFound, ReportNotFound);
   }
-  ReadConstantsFile(dos);
-  AskName(dos, TablePrompt, AskTableName, state.tableName, NameCapacity,
-          ReadTableName);
-  if (CreateByName(dos, state.tableName.View(), state.tableFile) != 0) {
-    return Report(dos, "", NotCreated, ReportNotCreated);
+  ReadConstantsFile(run);
+  AskFileName(run, TablePrompt, AskTableName, state.tableName, ReadTableName);
+  if (CreateByName(run, state.tableName.View(), state.tableFile) != 0) {
+    return Report(run, "", NotCreated, ReportNotCreated);
   }
-  WriteTableHeader(dos);
-  WriteTableRecords(dos);
-  CloseChecked(dos, state.tableFile);
-  CheckIo(dos, CloseTable);
-  return Report(dos, "", Successful, ReportSuccess);
-}
-
-void ExportToEnd(Platform& dos) {
-  const int exitCode = RunExport(dos);
-  EndProgram(dos, EndOfProgram, exitCode);
+  WriteTableHeader(run);
+  WriteTableRecords(run);
+  CloseChecked(run, state.tableFile, CloseTable);
+  return Report(run, "", Successful, ReportSuccess);
 }

@@ -4,20 +4,36 @@
 #include <array>
 #include <cstdint>
 
+#include "common/console.h"
 #include "common/fixed_text.h"
-#include "common/platform.h"
+#include "common/run.h"
+#include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
-
-// The whole program on `dos`, from the first prompt to its exit code; a
-// run-time error ends it inside.
-int RunExport(Platform& dos);
-// RunExport, then the end of the program with its exit code.
-[[noreturn]] void ExportToEnd(Platform& dos);
 
 // One working field text, at most 80 characters.
 using WorkingText = FixedText<80>;
 using FieldTexts = std::array<WorkingText, TableFieldCount>;
 using TableRecordImage = std::array<std::uint8_t, TableRecordLength>;
+
+// What the program keeps during a run.
+struct ExportState {
+  LineText constantsName;
+  LineText tableName;
+  FileHandle constantsFile = -1;
+  FileHandle tableFile = -1;
+  ConstantsTable table = {};
+  FieldTexts texts = {};
+};
+
+// One run of the program: a fresh one for each run.
+struct ExportRun : Run {
+  using Run::Run;
+  ExportState state;
+};
+
+// The whole program, from the first prompt to the flush of its last
+// message; returns its exit code. A run-time error ends it inside.
+int RunExport(ExportRun& run);
 
 // The 161 bytes of one record: all blanks, then each text cut or filled with
 // blanks to its field's length at its field's offset.

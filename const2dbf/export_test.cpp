@@ -8,6 +8,7 @@
 #include "common/fake_platform.h"
 #include "constants/chelator_record.h"
 #include "constants/real6.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string ExpectedRecord(const std::string& chelator, const std::string& h,
 struct ProgramRun {
   FakePlatform fake;
   int code = -1;
-  void Go() { code = RunOnFake(fake, ExportToEnd); }
+  void Go() { code = RunOnFake(fake, RunExport); }
 };
 
 TEST(Export, WritesTheWholeDatedTable) {
@@ -277,22 +278,22 @@ TEST(Export, EndsEveryFailedOperationWithItsRuntimeError) {
     Call call;
     int nth;
     int error;
-    const char* place;
+    const char* step;  // in the failure table
     const char* promptsShown;
   } Cases[] = {
-      {Call::WriteOutput, 1, 160, "1101:0001", ""},
-      {Call::ReadInput, 1, 161, "1101:0002", "1"},
-      {Call::ReadFile, 3, 161, "1101:0005", "1"},
-      {Call::CloseFile, 1, 6, "1101:0006", "1"},
-      {Call::WriteOutput, 2, 160, "1101:0007", "1"},
-      {Call::GetDate, 1, 5, "1101:000B", "12"},
-      {Call::WriteFile, 1, 160, "1101:000C", "12"},
-      {Call::WriteFile, 50, 101, "1101:000D", "12"},
-      {Call::CloseFile, 2, 160, "1101:000E", "12"},
-      {Call::WriteOutput, 3, 160, "1101:000F", "12"},
+      {Call::WriteOutput, 1, 160, "AskConstantsName", ""},
+      {Call::ReadInput, 1, 161, "ReadConstantsName", "1"},
+      {Call::ReadFile, 3, 161, "ReadRecords", "1"},
+      {Call::CloseFile, 1, 6, "CloseConstants", "1"},
+      {Call::WriteOutput, 2, 160, "AskTableName", "1"},
+      {Call::GetDate, 1, 5, "GetTableDate", "12"},
+      {Call::WriteFile, 1, 160, "WriteHeader", "12"},
+      {Call::WriteFile, 50, 101, "WriteRecord", "12"},
+      {Call::CloseFile, 2, 160, "CloseTable", "12"},
+      {Call::WriteOutput, 3, 160, "ReportSuccess", "12"},
   };
   for (const auto& c : Cases) {
-    SCOPED_TRACE(c.place);
+    SCOPED_TRACE(c.step);
     ProgramRun run;
     run.fake.PutFile("c", FileOf(SampleTable()));
     run.fake.input = "c\r\nt\r\n";
@@ -303,10 +304,8 @@ TEST(Export, EndsEveryFailedOperationWithItsRuntimeError) {
     for (const char* p = c.promptsShown; *p; ++p) {
       prompts += *p == '1' ? Prompt1 : Prompt2;
     }
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", c.error);
     EXPECT_EQ(run.fake.output,
-              prompts + "Runtime error " + number + " at " + c.place + ".\r\n");
+              prompts + RuntimeErrorLine(c.error, "const2dbf", c.step));
     if (c.call == Call::WriteFile) {
       EXPECT_EQ(run.fake.CallCount(Call::WriteFile), c.nth);
       const std::size_t records =

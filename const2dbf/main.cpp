@@ -3,6 +3,6 @@
 #include "host/host.h"
 
 int main() {
-  Platform& dos = StartHost(LPT1_DEVICE);
-  ExportToEnd(dos);
+  ExportRun run(StartHost(LPT1_DEVICE));
+  run.dos.Exit(RunExport(run));
 }

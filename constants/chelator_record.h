@@ -7,13 +7,13 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <type_traits>
 
+#include "common/checked_index.h"
 #include "constants/real6.h"
 
 // A string of capacity `Capacity`: a length byte, then the characters.
@@ -91,14 +91,9 @@ struct ChelatorRecord {
   const CommentText& Comment(int j) const { return Comments[SlotIndex(j)]; }
 
  private:
-  static std::size_t HIndex(int k) {
-    assert(k >= 1 && k <= HCount);
-    return static_cast<std::size_t>(k - 1);
-  }
-  static std::size_t SlotIndex(int j) {
-    assert(j >= 1 && j <= MetalSlotCount);
-    return static_cast<std::size_t>(j - 1);
-  }
+  // Checked in every build type: a number out of range ends the process.
+  static std::size_t HIndex(int k) { return Index1(k, HCount); }
+  static std::size_t SlotIndex(int j) { return Index1(j, MetalSlotCount); }
 };
 
 static_assert(std::is_standard_layout_v<ChelatorRecord>);

@@ -9,11 +9,12 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "common/checked_index.h"
 
 constexpr int TableFieldCount = 15;
 constexpr int TableRecordCount = 108;
@@ -126,8 +127,7 @@ constexpr int DMHLField = 14;
 constexpr int CommentsField = 15;
 
 constexpr const TableField& Field(int n) {
-  assert(n >= 1 && n <= TableFieldCount);
-  return TableFields[static_cast<std::size_t>(n - 1)];
+  return TableFields[Index1(n, TableFields.size())];
 }
 
 // The record of chelator i (1 to 12) and metal slot j (1 to 9).

@@ -103,8 +103,10 @@ KeptDigits RoundedDigits(const Real6Parts& parts) {
   return digits;
 }
 
+// The longest text (the largest Real6 in full) fits the capacity; a character
+// past it would be dropped rather than written beyond the array.
 void Append(ConstantText& out, char c) {
-  assert(out.length < ConstantTextCapacity);
+  if (out.length >= out.text.size()) return;
   out.text[out.length] = c;
   ++out.length;
 }

@@ -1,21 +1,38 @@
 // The import program: a dBase III table in, a constants file out.
 #pragma once
 
-#include "common/platform.h"
+#include <array>
+#include <cstdint>
+
+#include "common/console.h"
+#include "common/run.h"
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 
-// The whole program on `dos`, from the first prompt to its exit code; a
-// run-time error ends it inside.
-int RunImport(Platform& dos);
-// RunImport, then the end of the program with its exit code.
-[[noreturn]] void ImportToEnd(Platform& dos);
-
 using TableImage = std::array<std::uint8_t, TableFileSize>;
 
-// Sets every string length of the table to 0 and every number to six bytes
-// 00h; the characters behind the lengths stay as they were.
-void ClearConstantsTable(ConstantsTable& table);
+// What the program keeps during a run.
+struct ImportState {
+  LineText tableName;
+  LineText constantsName;
+  FileHandle tableFile = -1;
+  FileHandle constantsFile = -1;
+  TableImage image = {};
+  ConstantsTable table = {};
+};
+
+// One run of the program: a fresh one for each run.
+struct ImportRun : Run {
+  using Run::Run;
+  ImportState state;
+};
+
+// The whole program, from the first prompt to the flush of its last
+// message; returns its exit code. A run-time error ends it inside.
+int RunImport(ImportRun& run);
+
 // Fills the table from the image of a table file: names, metals and
-// comments copied unchanged, numbers parsed. Never fails.
+// comments copied unchanged, numbers parsed. Every string length and number
+// is set; the characters past a string's length are left as they were (0 in
+// a fresh table). Never fails.
 void ConvertTableImage(const TableImage& image, ConstantsTable& table);

@@ -10,6 +10,7 @@
 #include "const2dbf/export.h"
 #include "constants/real6.h"
 #include "testing/exact_real6.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string Exported(const ConstantsTable& table) {
   FakePlatform fake;
   fake.PutFile("c", FileOf(table));
   fake.input = "c\r\nt\r\n";
-  EXPECT_EQ(RunOnFake(fake, ExportToEnd), 0);
+  EXPECT_EQ(RunOnFake(fake, RunExport), 0);
   return fake.FileText("t");
 }
 
@@ -48,7 +49,7 @@ std::string Padded(const LengthPrefixedString<Capacity>& s) {
 struct ProgramRun {
   FakePlatform fake;
   int code = -1;
-  void Go() { code = RunOnFake(fake, ImportToEnd); }
+  void Go() { code = RunOnFake(fake, RunImport); }
 };
 
 // Random constants that fit their fields: every number, every string
@@ -293,22 +294,22 @@ TEST(Import, EndsEveryFailedOperationWithItsRuntimeError) {
     Call call;
     int nth;
     int error;
-    const char* place;
+    const char* step;  // in the failure table
     int promptsShown;
   } Cases[] = {
-      {Call::WriteOutput, 1, 160, "1201:0001", 0},
-      {Call::ReadInput, 1, 161, "1201:0002", 1},
-      {Call::ReadFile, 1, 161, "1201:0008", 1},
-      {Call::CloseFile, 1, 6, "1201:0009", 1},
-      {Call::WriteOutput, 2, 160, "1201:000B", 1},
-      {Call::ReadInput, 2, 161, "1201:000C", 2},
-      {Call::WriteFile, 1, 160, "1201:000F", 2},
-      {Call::WriteFile, 12, 101, "1201:000F", 2},
-      {Call::CloseFile, 2, 160, "1201:0010", 2},
-      {Call::WriteOutput, 3, 160, "1201:0011", 2},
+      {Call::WriteOutput, 1, 160, "AskTableName", 0},
+      {Call::ReadInput, 1, 161, "ReadTableName", 1},
+      {Call::ReadFile, 1, 161, "ReadTable", 1},
+      {Call::CloseFile, 1, 6, "CloseTable", 1},
+      {Call::WriteOutput, 2, 160, "AskConstantsName", 1},
+      {Call::ReadInput, 2, 161, "ReadConstantsName", 2},
+      {Call::WriteFile, 1, 160, "WriteRecord", 2},
+      {Call::WriteFile, 12, 101, "WriteRecord", 2},
+      {Call::CloseFile, 2, 160, "CloseConstants", 2},
+      {Call::WriteOutput, 3, 160, "ReportSuccess", 2},
   };
   for (const auto& c : Cases) {
-    SCOPED_TRACE(c.place);
+    SCOPED_TRACE(c.step);
     ProgramRun run;
     run.fake.PutFile("T", ValidTable());
     run.fake.input = "T\r\nC\r\n";
@@ -319,10 +320,8 @@ TEST(Import, EndsEveryFailedOperationWithItsRuntimeError) {
     std::string prompts;
     if (c.promptsShown >= 1) prompts += Prompt1;
     if (c.promptsShown >= 2) prompts += Prompt2;
-    char number[8];
-    std::snprintf(number, sizeof number, "%03d", c.error);
     EXPECT_EQ(run.fake.output,
-              prompts + "Runtime error " + number + " at " + c.place + ".\r\n");
+              prompts + RuntimeErrorLine(c.error, "dbf2const", c.step));
     if (c.call == Call::WriteFile) {
       EXPECT_EQ(run.fake.CallCount(Call::WriteFile), c.nth);
       EXPECT_EQ(run.fake.FileText("C").size(),

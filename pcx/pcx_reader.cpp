@@ -1,18 +1,18 @@
 #include "pcx/pcx_reader.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
-#include "common/console.h"
 #include "common/checked_io.h"
-#include "common/stop.h"
+#include "common/console.h"
 
 static_assert(sizeof(PcxHeader) == 128);
 static_assert(offsetof(PcxHeader, Xmax) == 8);
 static_assert(offsetof(PcxHeader, Ymax) == 10);
 static_assert(offsetof(PcxHeader, NPlanes) == 65);
 static_assert(offsetof(PcxHeader, BytesPerLine) == 66);
-static_assert(offsetof(PcxHeader, filler) == 68);
+static_assert(offsetof(PcxHeader, Filler) == 68);
 
 namespace {
 
@@ -30,31 +30,12 @@ constexpr std::uint16_t AnswerRead = 0x0009;
 constexpr std::uint16_t Declined = 0x000A;
 constexpr std::uint16_t BandDecoded = 0x000B;
 
-constexpr std::size_t NameCapacity = 79;  // characters
-constexpr std::size_t ImageBlock = 4096;  // bytes per read of the file
-constexpr std::uint8_t RunCode = 0xC0;    // code bytes above it start runs
-
-// The reader's state for one run: zero in a new process.
-struct ReaderState {
-  std::uint16_t module = 0;
-  LineText name;
-  FileHandle image = -1;
-  PcxHeader header = {};
-  std::int16_t ImageWidth = 0;
-  std::int16_t ImageLength = 0;
-  std::uint16_t BytesPerLine = 0;
-  bool IsMonochrome = false;
-  BandBuffer band = {};
-  // The image data after the header, one block at a time.
-  std::array<std::uint8_t, ImageBlock> block = {};
-  std::size_t blockPosition = 0;  // next byte, 0-based
-  std::size_t blockLength = 0;
-  bool imageEnded = false;  // the file gave its end (or a read failed)
-};
-ReaderState reader;
+constexpr std::uint8_t RunCode = 0xC0;  // code bytes above it start runs
 
 // The place of a reader step, under the running program's reader module.
-Place At(std::uint16_t step) { return {reader.module, step}; }
+Place At(const PcxRun& run, std::uint16_t step) {
+  return {run.reader.module, step};
+}
 
 // A little-endian 16-bit header field.
 std::uint16_t Word16(const std::array<std::uint8_t, 2>& bytes) {
@@ -67,36 +48,37 @@ std::int16_t PlusOne(const std::array<std::uint8_t, 2>& bytes) {
       static_cast<std::uint16_t>(Word16(bytes) + 1));
 }
 
-// Whether the read position has reached the end of the file. Fills the
-// block when it is used up; once the file has ended it is not read again.
-bool AtEndOfImage(Platform& dos) {
-  if (reader.blockPosition < reader.blockLength) return false;
-  if (reader.imageEnded) return true;
-  reader.blockLength =
-      ReadSome(dos, reader.image, reader.block.data(), reader.block.size());
-  reader.blockPosition = 0;
-  if (reader.blockLength == 0) reader.imageEnded = true;
-  return reader.imageEnded;
+// The next byte of the image data into `byte`; false at the end of the
+// file. Fills the block when it is used up; once the file has ended it is
+// not read again. A failed read stops the program at `place`.
+bool NextImageByte(PcxRun& run, std::uint8_t& byte, Place place) {
+  ReaderState& reader = run.reader;
+  if (reader.blockPosition >= reader.blockLength) {
+    if (reader.imageEnded) return false;
+    reader.blockLength = ReadSome(run, reader.image, reader.block, place);
+    reader.blockPosition = 0;
+    if (reader.blockLength == 0) {
+      reader.imageEnded = true;
+      return false;
+    }
+  }
+  byte = reader.block[reader.blockPosition++];
+  return true;
 }
 
-// The next byte; only after AtEndOfImage said there is one.
-std::uint8_t NextImageByte() {
-  assert(reader.blockPosition < reader.blockLength);
-  return reader.block[reader.blockPosition++];
-}
-
-// Writes the refusal as one line and ends the program with exit code 1;
-// the image stays open for the platform to close.
-[[noreturn]] void Refuse(Platform& dos, std::string_view message) {
-  WriteLine(dos, message);
-  EndProgram(dos, At(Refused), 1);
+// Writes the refusal as one line and ends the run with exit code 1; the
+// image stays open for the platform to close.
+int Refuse(PcxRun& run, std::string_view message) {
+  WriteLine(run, message);
+  return EndRun(run, At(run, Refused), 1);
 }
 
 enum class HeaderVerdict { Accepted, TooWide, BadLength, NotMonochrome };
 
 // The checks in their order: width, then line length, then planes; only the
 // first that fails counts.
-HeaderVerdict CheckHeader(const PcxDialogue& dialogue) {
+HeaderVerdict CheckHeader(const ReaderState& reader,
+                          const PcxDialogue& dialogue) {
   if (reader.BytesPerLine > dialogue.widthLimit) return HeaderVerdict::TooWide;
   if (reader.BytesPerLine % 8 != 0) return HeaderVerdict::BadLength;
   if (!reader.IsMonochrome) return HeaderVerdict::NotMonochrome;
@@ -104,104 +86,107 @@ HeaderVerdict CheckHeader(const PcxDialogue& dialogue) {
 }
 
 // The prompt, then the name: its first 79 characters, the rest dropped.
-void AskName(Platform& dos) {
-  WritePrompt(dos, "Which PCX file to print? ");
-  CheckIo(dos, At(PromptShown));
-  ReadLine(dos, reader.name, NameCapacity);
-  CheckIo(dos, At(NameRead));
+void AskName(PcxRun& run) {
+  WritePrompt(run, "Which PCX file to print? ");
+  CheckIo(run, At(run, PromptShown));
+  LineText line;
+  ReadLine(run, line, ImageNameLength);
+  run.reader.name.Assign(line.View());
+  CheckIo(run, At(run, NameRead));
 }
 
-// Opens the image for reading, or ends the program with the message that
-// repeats the name as it was read.
-void OpenImage(Platform& dos) {
-  if (OpenByName(dos, reader.name.View(), reader.image) == 0) return;
-  WriteText(dos, "CANNOT READ FILE ");
-  WriteLine(dos, reader.name.View());
-  EndProgram(dos, At(OpenFailed), 1);
+// Opens the image for reading; or shows the message that repeats the name
+// as it was read, ends the run and returns its exit code 1.
+std::optional<int> OpenImage(PcxRun& run) {
+  if (OpenByName(run, run.reader.name.View(), run.reader.image) == 0) {
+    return std::nullopt;
+  }
+  WriteText(run, "CANNOT READ FILE ");
+  WriteLine(run, run.reader.name.View());
+  return EndRun(run, At(run, OpenFailed), 1);
 }
 
 // The header in one piece; a shorter file is run-time error 100.
-void ReadHeader(Platform& dos) {
-  ReadExact(dos, reader.image, reinterpret_cast<std::uint8_t*>(&reader.header),
-            sizeof reader.header);
-  CheckIo(dos, At(HeaderRead));
+void ReadHeader(PcxRun& run) {
+  ReadExact(run, run.reader.image,
+            std::span(reinterpret_cast<std::uint8_t*>(&run.reader.header),
+                      sizeof run.reader.header),
+            At(run, HeaderRead));
 }
 
 // Sets the header values and shows them: the size line, then the line
 // length.
-void ReportHeader(Platform& dos) {
+void ReportHeader(PcxRun& run) {
+  ReaderState& reader = run.reader;
   reader.ImageLength = PlusOne(reader.header.Ymax);
   reader.ImageWidth = PlusOne(reader.header.Xmax);
-  WriteText(dos, "WIDTH = ");
-  WriteNumber(dos, reader.ImageWidth, 3);
-  WriteText(dos, "  LENGTH = ");
-  WriteNumber(dos, reader.ImageLength, 3);
-  WriteLineEnd(dos);
-  EndStep(dos);
-  CheckIo(dos, At(SizeShown));
+  WriteText(run, "WIDTH = ");
+  WriteNumber(run, reader.ImageWidth, 3);
+  WriteText(run, "  LENGTH = ");
+  WriteNumber(run, reader.ImageLength, 3);
+  WriteLineEnd(run);
+  EndStep(run);
+  CheckIo(run, At(run, SizeShown));
 
   reader.BytesPerLine = Word16(reader.header.BytesPerLine);
   reader.IsMonochrome = reader.header.NPlanes == 1;
-  WriteNumber(dos, reader.BytesPerLine, 2);
-  WriteLine(dos, " bytes/line");
-  CheckIo(dos, At(LineLengthShown));
+  WriteNumber(run, reader.BytesPerLine, 2);
+  WriteLine(run, " bytes/line");
+  CheckIo(run, At(run, LineLengthShown));
 }
 
-// Returns only for an image the program can print.
-void CheckImage(Platform& dos, const PcxDialogue& dialogue) {
-  switch (CheckHeader(dialogue)) {
+// Nothing for an image the program can print; else the exit code of the
+// refusal.
+std::optional<int> CheckImage(PcxRun& run, const PcxDialogue& dialogue) {
+  switch (CheckHeader(run.reader, dialogue)) {
     case HeaderVerdict::Accepted:
-      return;
+      return std::nullopt;
     case HeaderVerdict::TooWide:
-      Refuse(dos, "WIDTH TOO LARGE!");
+      return Refuse(run, "WIDTH TOO LARGE!");
     case HeaderVerdict::BadLength:
-      Refuse(dos, dialogue.badLengthMessage);
+      return Refuse(run, dialogue.badLengthMessage);
     case HeaderVerdict::NotMonochrome:
-      Refuse(dos, "NOT A MONOCHROME PCX FILE");
+      return Refuse(run, "NOT A MONOCHROME PCX FILE");
   }
+  std::abort();  // every verdict is handled above
 }
 
-// Returns on a "Y" or "y"; any other answer, the end of input included,
-// closes the image and ends the program silently with exit code 0.
-void AskPrinterReady(Platform& dos) {
-  WriteLineEnd(dos);
-  WritePrompt(dos, "Printer Ready, Continue? Y/N ");
-  CheckIo(dos, At(QuestionShown));
-  const char answer = ReadAnswer(dos);
-  CheckIo(dos, At(AnswerRead));
-  if (answer == 'Y' || answer == 'y') return;
-  CloseImageFile(dos);
-  EndProgram(dos, At(Declined), 0);
+// Nothing on a "Y" or "y"; any other answer, the end of input included,
+// closes the image and ends the run silently with exit code 0.
+std::optional<int> AskPrinterReady(PcxRun& run) {
+  WriteLineEnd(run);
+  WritePrompt(run, "Printer Ready, Continue? Y/N ");
+  CheckIo(run, At(run, QuestionShown));
+  const char answer = ReadAnswer(run);
+  CheckIo(run, At(run, AnswerRead));
+  if (answer == 'Y' || answer == 'y') return std::nullopt;
+  CloseImageFile(run, At(run, Declined));
+  return EndRun(run, At(run, Declined), 0);
 }
 
 }  // namespace
 
-void AskPcxFile(Platform& dos, const PcxDialogue& dialogue) {
-  reader = {};
-  reader.module = dialogue.module;
-  AskName(dos);
-  OpenImage(dos);
-  ReadHeader(dos);
-  ReportHeader(dos);
-  CheckImage(dos, dialogue);
-  AskPrinterReady(dos);
+std::optional<int> AskPcxFile(PcxRun& run, const PcxDialogue& dialogue) {
+  run.reader.module = dialogue.module;
+  AskName(run);
+  if (const auto ended = OpenImage(run)) return ended;
+  ReadHeader(run);
+  ReportHeader(run);
+  if (const auto ended = CheckImage(run, dialogue)) return ended;
+  return AskPrinterReady(run);
 }
 
-std::int16_t ImageWidth() { return reader.ImageWidth; }
-std::int16_t ImageLength() { return reader.ImageLength; }
-std::uint16_t BytesPerLine() { return reader.BytesPerLine; }
-bool IsMonochrome() { return reader.IsMonochrome; }
-const BandBuffer& Band() { return reader.band; }
+std::span<std::uint8_t> RowColumns(const PcxRun& run,
+                                   std::span<std::uint8_t> row) {
+  return row.first(std::min<std::size_t>(run.reader.BytesPerLine, row.size()));
+}
 
-void ClearBand() { reader.band = {}; }
-
-void DecodeImageRow(Platform& dos, std::span<std::uint8_t> row) {
-  const std::size_t lastColumn = reader.BytesPerLine;
-  assert(lastColumn <= row.size());
+void DecodeImageRow(PcxRun& run, std::span<std::uint8_t> row, Place place) {
+  const std::size_t lastColumn = row.size();
   std::size_t c = 1;
+  std::uint8_t b = 0;
   while (c <= lastColumn) {
-    if (AtEndOfImage(dos)) return;
-    const std::uint8_t b = NextImageByte();
+    if (!NextImageByte(run, b, place)) return;
     if (b < RunCode) {
       row[c - 1] = static_cast<std::uint8_t>(~b);
       ++c;
@@ -212,8 +197,9 @@ void DecodeImageRow(Platform& dos, std::span<std::uint8_t> row) {
     const std::size_t count = b - RunCode;
     if (count == 0) continue;
     // A count with no value byte before the end of the file stores nothing.
-    if (AtEndOfImage(dos)) return;
-    const auto value = static_cast<std::uint8_t>(~NextImageByte());
+    std::uint8_t valueByte = 0;
+    if (!NextImageByte(run, valueByte, place)) return;
+    const auto value = static_cast<std::uint8_t>(~valueByte);
     for (std::size_t i = c; i < c + count && i <= lastColumn; ++i) {
       row[i - 1] = value;
     }
@@ -221,11 +207,13 @@ void DecodeImageRow(Platform& dos, std::span<std::uint8_t> row) {
   }
 }
 
-void DecodeBandRows(Platform& dos) {
-  for (std::size_t r = 1; r <= BandRows; ++r) {
-    DecodeImageRow(dos, reader.band[r - 1]);
+void DecodeBand(PcxRun& run) {
+  run.reader.band = {};
+  for (auto& row : run.reader.band) {
+    DecodeImageRow(run, RowColumns(run, row), At(run, BandDecoded));
   }
-  CheckIo(dos, At(BandDecoded));
 }
 
-void CloseImageFile(Platform& dos) { CloseChecked(dos, reader.image); }
+void CloseImageFile(PcxRun& run, Place place) {
+  CloseChecked(run, run.reader.image, place);
+}

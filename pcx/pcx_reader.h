@@ -10,25 +10,28 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
-#include "common/platform.h"
+#include "common/fixed_text.h"
+#include "common/run.h"
+#include "common/stop.h"
 
 // The first 128 bytes of a PCX file. Multi-byte fields are little-endian.
 struct PcxHeader {
-  std::uint8_t manufacturer;
-  std::uint8_t version;
-  std::uint8_t encoding;
-  std::uint8_t bitsPerPixel;
+  std::uint8_t Manufacturer;
+  std::uint8_t Version;
+  std::uint8_t Encoding;
+  std::uint8_t BitsPerPixel;
   std::array<std::uint8_t, 2> Xmin;
   std::array<std::uint8_t, 2> Ymin;
   std::array<std::uint8_t, 2> Xmax;
   std::array<std::uint8_t, 2> Ymax;
-  std::array<std::uint8_t, 53> resolutionsAndPalette;
+  std::array<std::uint8_t, 53> ResolutionsAndPalette;
   std::uint8_t NPlanes;
   std::array<std::uint8_t, 2> BytesPerLine;
-  std::array<std::uint8_t, 60> filler;
+  std::array<std::uint8_t, 60> Filler;
 };
 
 // Eight decoded image rows, inverted so that a set bit is a dot to print.
@@ -36,6 +39,36 @@ struct PcxHeader {
 constexpr std::size_t BandRows = 8;
 constexpr std::size_t BandColumns = 80;  // bytes
 using BandBuffer = std::array<std::array<std::uint8_t, BandColumns>, BandRows>;
+
+// The characters of a typed image name that the reader keeps.
+constexpr std::size_t ImageNameLength = 79;
+constexpr std::size_t ImageBlock = 4096;  // bytes per read of the file
+
+// What the reader keeps during a run.
+struct ReaderState {
+  std::uint16_t module = 0;  // the first four digits of the reader's places
+  FixedText<ImageNameLength> name;
+  FileHandle image = -1;
+  PcxHeader header = {};
+  // The values of the accepted header. ImageWidth and ImageLength are the
+  // header's Xmax and Ymax plus one, wrapped to 16-bit signed numbers.
+  std::int16_t ImageWidth = 0;
+  std::int16_t ImageLength = 0;
+  std::uint16_t BytesPerLine = 0;
+  bool IsMonochrome = false;
+  BandBuffer band = {};
+  // The image data after the header, one block at a time.
+  std::array<std::uint8_t, ImageBlock> block = {};
+  std::size_t blockPosition = 0;  // next byte, 0-based
+  std::size_t blockLength = 0;    // at most the block's size
+  bool imageEnded = false;        // the file gave its end
+};
+
+// A run of a printing program: the reader's part of it.
+struct PcxRun : Run {
+  using Run::Run;
+  ReaderState reader;
+};
 
 // What tells the two printing programs' dialogues apart.
 struct PcxDialogue {
@@ -45,33 +78,30 @@ struct PcxDialogue {
 };
 
 // Asks for the image, opens it, reports and checks its header and asks
-// whether the printer is ready. Returns only after a "Y" or "y": the image
-// is then open just after its header, and the values below are set. Every
-// other outcome ends the program here, with the reader's message and exit
-// code 1, silently with exit code 0 when the user declines, or with a
-// run-time error.
-void AskPcxFile(Platform& dos, const PcxDialogue& dialogue);
+// whether the printer is ready. Returns nothing after a "Y" or "y": the
+// image is then open just after its header, and the reader's header values
+// are set. Every other outcome ends the run here and returns its exit code,
+// standard output flushed: 1 after the reader's message, 0 silently when
+// the user declines. A run-time error ends the program inside.
+[[nodiscard]] std::optional<int> AskPcxFile(PcxRun& run,
+                                            const PcxDialogue& dialogue);
 
-// The values of the accepted header. ImageWidth and ImageLength are the
-// header's Xmax and Ymax plus one, wrapped to 16-bit signed numbers.
-std::int16_t ImageWidth();
-std::int16_t ImageLength();
-std::uint16_t BytesPerLine();
-bool IsMonochrome();
+// The first BytesPerLine bytes of `row`, or all of it if it is shorter:
+// the columns that a decoded row fills.
+std::span<std::uint8_t> RowColumns(const PcxRun& run,
+                                   std::span<std::uint8_t> row);
 
-// Sets all 640 bytes of the band to 0.
-void ClearBand();
-// Decodes the next eight image rows into rows 1 to 8 of the band. Rows cut
-// short by the end of the file keep what ClearBand left; the end of the file
-// is not an error. A failed read of the file stops the program.
-void DecodeBandRows(Platform& dos);
-const BandBuffer& Band();
+// Sets all 640 bytes of the band to 0, then decodes the next eight image
+// rows into its rows 1 to 8. Rows cut short by the end of the file keep
+// their zeros; the end of the file is not an error. A failed read of the
+// file stops the program.
+void DecodeBand(PcxRun& run);
 
-// Decodes the next image row into columns 1 to BytesPerLine of `row`, which
-// has room for them; columns the row does not reach are left as they are.
-// A run that passes the row's end is cut there. Reads nothing at the end of
-// the file or while an error is pending; the caller checks for errors.
-void DecodeImageRow(Platform& dos, std::span<std::uint8_t> row);
+// Decodes the next image row into every byte of `row` (RowColumns gives
+// the bytes of an image row); bytes the row does not reach are left as
+// they are. A run that passes the row's end is cut there. Reads nothing at
+// the end of the file; a failed read stops the program at `place`.
+void DecodeImageRow(PcxRun& run, std::span<std::uint8_t> row, Place place);
 
-// Closes the image file; a failure stays pending for the caller's check.
-void CloseImageFile(Platform& dos);
+// Closes the image file, checked at `place`.
+void CloseImageFile(PcxRun& run, Place place);

@@ -20,24 +20,24 @@ constexpr int Confirmed = 42;  // the test program's exit after a "Y"
 const std::string Prompt = "Which PCX file to print? ";
 const std::string Question = "\r\nPrinter Ready, Continue? Y/N ";
 
-// What the test programs use and keep, since RunOnFake takes a plain
+// What the test program uses and keeps, since RunOnFake takes a plain
 // function.
 const PcxDialogue* dialogue = &DotLimits;
 int bandsToDecode = 0;
 std::vector<BandBuffer> decoded;
+ReaderState confirmed;  // the reader after the dialogue returned
 
 // The dialogue as a program of its own, then the bands asked for; it ends
 // with exit code Confirmed when the dialogue returned.
-void DialogueThenBands(Platform& dos) {
-  StartRun(dos);
-  AskPcxFile(dos, *dialogue);
+int DialogueThenBands(PcxRun& run) {
   decoded.clear();
+  if (const auto ended = AskPcxFile(run, *dialogue)) return *ended;
   for (int band = 1; band <= bandsToDecode; ++band) {
-    ClearBand();
-    DecodeBandRows(dos);
-    decoded.push_back(Band());
+    DecodeBand(run);
+    decoded.push_back(run.reader.band);
   }
-  EndProgram(dos, {0x7E57, 0x0001}, Confirmed);
+  confirmed = run.reader;
+  return EndRun(run, {0x7E57, 0x0001}, Confirmed);
 }
 
 int RunReader(FakePlatform& fake, const PcxDialogue& limits, int bands = 0) {
@@ -163,10 +163,10 @@ TEST(AskPcxFile, SetsTheHeaderValues) {
   FakePlatform fake =
       WithImage(HeaderBytes({0, 65533, 40000, 1, 1, 72}), "y\r\n");
   ASSERT_EQ(RunReader(fake, DotLimits), Confirmed);
-  EXPECT_EQ(ImageWidth(), -2);
-  EXPECT_EQ(ImageLength(), -25535);
-  EXPECT_EQ(BytesPerLine(), 72);
-  EXPECT_TRUE(IsMonochrome());
+  EXPECT_EQ(confirmed.ImageWidth, -2);
+  EXPECT_EQ(confirmed.ImageLength, -25535);
+  EXPECT_EQ(confirmed.BytesPerLine, 72);
+  EXPECT_TRUE(confirmed.IsMonochrome);
 }
 
 // Names: as typed, cut to 79 characters, the message repeating what was

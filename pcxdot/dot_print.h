@@ -6,14 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-#include "common/platform.h"
 #include "pcx/pcx_reader.h"
-
-// The whole program, from the printer's open to the final message. Never
-// returns: every ending goes through the platform's Exit.
-[[noreturn]] void RunDotPrint(Platform& dos);
 
 // ESC * 4 n1 n2: a bit image at 80 dots per inch of n = 8 x BytesPerLine
 // data bytes, low byte first.
@@ -23,12 +17,20 @@ std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine);
 // leftmost pixel first; row 1 gives bit 7 (0x80, the top pin) of each.
 std::array<std::uint8_t, 8> ColumnBytes(const BandBuffer& band, std::size_t c);
 
-// Empties the five pieces of the band data and fills them from the reader's
-// band, byte columns 1 to BytesPerLine, 16 byte columns per piece.
-void BuildBandData();
-// Piece `p` (1 to 5) of the band data as BuildBandData left it.
-std::span<const std::uint8_t> BandDataPiece(std::size_t p);
+// What the program keeps during a run.
+struct DotState {
+  std::int16_t BandNumber = 0;
+  // One band as it goes to the printer in a single write: the BandCommand,
+  // eight data bytes per byte column printed, then CR LF.
+  std::array<std::uint8_t, 5 + 8 * BandColumns + 2> line = {};
+};
 
-// Clears the reader's band, decodes the next eight rows into it and builds
-// the band data from them.
-void PrepareBand(Platform& dos);
+// One run of the program: a fresh one for each run.
+struct DotRun : PcxRun {
+  using PcxRun::PcxRun;
+  DotState dot;
+};
+
+// The whole program, from the printer's open to the flush of the final
+// message; returns its exit code. A run-time error ends it inside.
+int RunDotPrint(DotRun& run);

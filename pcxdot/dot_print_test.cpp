@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "common/fake_platform.h"
-#include "common/checked_io.h"
-#include "common/stop.h"
 #include "pcx/pcx_test_image.h"
 #include "testing/print_run.h"
 
@@ -109,33 +107,17 @@ TEST(BandCommand, CountsTheDataBytes) {
   }
 }
 
-// The dialogue confirmed, then one band prepared; ends with exit code 42.
-void DialogueThenOneBand(Platform& dos) {
-  StartRun(dos);
-  AskPcxFile(dos, {0x1301, 80, "BAD LINE LENGTH"});
-  PrepareBand(dos);
-  EndProgram(dos, {0x7E57, 0x0001}, 42);
-}
-
-// Pieces of 16 byte columns: 24 fills one and a half, 80 all five, 0 none.
-TEST(BuildBandData, FillsPiecesOfSixteenByteColumns) {
-  const struct {
-    std::uint16_t bytesPerLine;
-    std::size_t lengths[5];
-  } cases[] = {
-      {0, {0, 0, 0, 0, 0}},
-      {8, {64, 0, 0, 0, 0}},
-      {24, {128, 64, 0, 0, 0}},
-      {72, {128, 128, 128, 128, 64}},
-      {80, {128, 128, 128, 128, 128}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytesPerLine);
-    // Row 1 of byte column 17 (the first of piece 2) has its leftmost pixel
-    // set; row 8 of byte column 1 its rightmost.
+// One band of each width: eight data bytes per byte column, right behind
+// the band command, then CR LF. Row 8 of byte column 1 has its rightmost
+// pixel set, row 1 of byte column 17 its leftmost, so their printer columns
+// are data bytes 8 (bottom pin, 0x01) and 129 (top pin, 0x80).
+TEST(RunDotPrint, SendsEightDataBytesPerByteColumn) {
+  for (const std::uint16_t bytesPerLine :
+       std::initializer_list<std::uint16_t>{8, 16, 24, 72, 80}) {
+    SCOPED_TRACE(bytesPerLine);
     std::string rows;
     for (std::size_t r = 1; r <= 8; ++r) {
-      for (std::size_t col = 1; col <= c.bytesPerLine; ++col) {
+      for (std::size_t col = 1; col <= bytesPerLine; ++col) {
         std::uint8_t value = 0;
         if (r == 1 && col == 17) value = 0x80;
         if (r == 8 && col == 1) value = 0x01;
@@ -143,21 +125,16 @@ TEST(BuildBandData, FillsPiecesOfSixteenByteColumns) {
         rows += static_cast<char>(~value);
       }
     }
-    FakePlatform fake;
-    fake.PutFile("p.pcx",
-                 HeaderBytes({0, 639, 7, 1, 1, c.bytesPerLine}) + rows);
-    fake.input = "p.pcx\nY\n";
-    ASSERT_EQ(RunOnFake(fake, DialogueThenOneBand), 42);
-    for (std::size_t p = 1; p <= 5; ++p) {
-      SCOPED_TRACE(p);
-      EXPECT_EQ(BandDataPiece(p).size(), c.lengths[p - 1]);
-    }
-    if (c.bytesPerLine >= 8) {
-      EXPECT_EQ(BandDataPiece(1)[7], 0x01);
-    }
-    if (c.bytesPerLine >= 24) {
-      EXPECT_EQ(BandDataPiece(2)[0], 0x80);
-    }
+    const auto run =
+        Print(RunDotPrint, HeaderBytes({0, 639, 7, 1, 1, bytesPerLine}) + rows);
+    ASSERT_EQ(run.exitCode, 0);
+    std::string data(8u * bytesPerLine, '\0');
+    data[7] = '\x01';
+    if (bytesPerLine >= 24) data[128] = '\x80';
+    const auto command = BandCommand(bytesPerLine);
+    EXPECT_EQ(PrinterText(run.fake),
+              PrinterSetUp + AsText({command.begin(), command.end()}) + data +
+                  "\r\n" + PrinterReset);
   }
 }
 

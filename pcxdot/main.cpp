@@ -3,6 +3,6 @@
 #include "pcxdot/dot_print.h"
 
 int main() {
-  Platform& dos = StartHost(LPT1_DEVICE);
-  RunDotPrint(dos);
+  DotRun run(StartHost(LPT1_DEVICE));
+  run.dos.Exit(RunDotPrint(run));
 }

@@ -1,12 +1,9 @@
 #include "pcxlaser/laser_print.h"
 
 #include <algorithm>
-#include <cassert>
 
-#include "common/console.h"
 #include "common/checked_io.h"
-#include "common/stop.h"
-#include "pcx/pcx_reader.h"
+#include "pcx/printing.h"
 
 namespace {
 
@@ -20,8 +17,7 @@ constexpr Place CountShown{PrintModule, 0x0004};
 constexpr Place EndSent{PrintModule, 0x0005};
 constexpr Place ImageClosed{PrintModule, 0x0006};
 constexpr Place Finished{PrintModule, 0x0007};
-
-constexpr PcxDialogue LaserDialogue{ReaderModule, 120, "BAD PCX FORMAT"};
+constexpr Place PrinterClosed{PrintModule, 0x0008};
 
 // ESC * t 150 R (150 dots per inch), then ESC * r A (start raster graphics).
 constexpr std::array<std::uint8_t, 11> RasterStart{
@@ -29,111 +25,78 @@ constexpr std::array<std::uint8_t, 11> RasterStart{
 // ESC * r B (end raster graphics), then a form feed to eject the page.
 constexpr std::array<std::uint8_t, 5> RasterEnd{0x1B, '*', 'r', 'B', 0x0C};
 
-constexpr std::size_t CommandRoom = 7;    // bytes, the longest RowCommand
-constexpr std::size_t RowCapacity = 120;  // bytes
+constexpr PrintSteps LaserSteps{{ReaderModule, RowCapacity, "BAD PCX FORMAT"},
+                                RasterStart,
+                                RasterEnd,
+                                StartSent,
+                                EndSent,
+                                PrinterClosed,
+                                ImageClosed,
+                                Finished};
 
-// The program's state for one run: zero in a new process.
-struct LaserState {
-  std::int16_t RowNumber = 0;
-  // One row as it goes to the printer in a single write: the RowCommand
-  // ends where RowData begins, at byte 8; a shorter command starts later.
-  std::array<std::uint8_t, CommandRoom + RowCapacity> line = {};
-  std::size_t commandLength = 0;
-};
-LaserState state;
-
-// RowData as it lies in the row's printer line.
-std::span<std::uint8_t> RowBytes() {
-  assert(BytesPerLine() <= RowCapacity);
-  return {state.line.data() + CommandRoom, BytesPerLine()};
+// The row's data bytes as they lie in its printer line: BytesPerLine of
+// them, at most RowCapacity.
+std::span<std::uint8_t> RowBytes(LaserRun& run) {
+  return RowColumns(run, std::span(run.laser.line).subspan(CommandRoom));
 }
 
-// One printer write, checked: a failure stops the program at `place`, so
-// nothing more reaches the printer.
-void Send(Platform& dos, std::span<const std::uint8_t> bytes, Place place) {
-  SendToPrinter(dos, bytes.data(), bytes.size());
-  CheckIo(dos, place);
+// Decodes the next image row into its printer line: all its bytes are set
+// to 0 first, so a row cut short by the end of the file ends in zero bytes.
+void DecodeRow(LaserRun& run) {
+  const std::span<std::uint8_t> row = RowBytes(run);
+  std::fill(row.begin(), row.end(), std::uint8_t{0});
+  DecodeImageRow(run, row, RowDecoded);
 }
 
-// Puts the RowCommand for this image's rows in front of RowData.
-void PlaceRowCommand() {
-  const RowCommandBytes command = RowCommand(BytesPerLine());
-  state.commandLength = command.length;
-  std::copy_n(command.bytes.begin(), command.length,
-              state.line.begin() + (CommandRoom - command.length));
-}
-
-// The RowCommand and RowData right behind it, in one write.
-void SendRow(Platform& dos) {
-  const std::size_t start = CommandRoom - state.commandLength;
-  Send(dos, {state.line.data() + start, state.commandLength + BytesPerLine()},
-       RowSent);
-}
-
-// The row number, in place: the carriage return lets the next number
-// overwrite it.
-void ShowCount(Platform& dos) {
-  WriteNumber(dos, state.RowNumber, 3);
-  WriteText(dos, "\r");
-  EndStep(dos);
-  CheckIo(dos, CountShown);
+// The RowCommand and the row's data right behind it, in one write.
+void SendRow(LaserRun& run) {
+  const std::size_t length = run.laser.command.length;
+  SendToPrinter(run,
+                std::span(run.laser.line)
+                    .subspan(CommandRoom - length, length + RowBytes(run).size()),
+                RowSent);
 }
 
 // Every image row, none when ImageLength is below 1: decoded, sent and
 // counted before the next is read.
-void PrintRows(Platform& dos) {
-  const int rows = ImageLength();
+void PrintRows(LaserRun& run) {
+  LaserState& laser = run.laser;
+  laser.command = RowCommand(run.reader.BytesPerLine);
+  const auto command = laser.command.View();
+  std::copy(command.begin(), command.end(),
+            laser.line.begin() + (CommandRoom - command.size()));
+  const int rows = run.reader.ImageLength;
   for (int row = 1; row <= rows; ++row) {
-    state.RowNumber = static_cast<std::int16_t>(row);
-    DecodeRow(dos);
-    SendRow(dos);
-    ShowCount(dos);
+    laser.RowNumber = static_cast<std::int16_t>(row);
+    DecodeRow(run);
+    SendRow(run);
+    ShowCount(run, laser.RowNumber, CountShown);
   }
 }
 
 }  // namespace
 
 RowCommandBytes RowCommand(std::uint16_t bytesPerLine) {
-  RowCommandBytes command;
-  char digits[5];
+  // Five digits hold any 16-bit count: the array has room for all nine
+  // bytes of the longest command.
+  std::array<std::uint8_t, 5> digits = {};
   std::size_t count = 0;
   unsigned value = bytesPerLine;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
+    digits[count++] = static_cast<std::uint8_t>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  assert(count + 4 <= command.bytes.size());
+  RowCommandBytes command;
   command.bytes[command.length++] = 0x1B;
   command.bytes[command.length++] = '*';
   command.bytes[command.length++] = 'b';
   for (std::size_t i = count; i >= 1; --i) {
-    command.bytes[command.length++] = static_cast<std::uint8_t>(digits[i - 1]);
+    command.bytes[command.length++] = digits[i - 1];
   }
   command.bytes[command.length++] = 'W';
   return command;
 }
 
-void DecodeRow(Platform& dos) {
-  const std::span<std::uint8_t> row = RowBytes();
-  std::fill(row.begin(), row.end(), std::uint8_t{0});
-  DecodeImageRow(dos, row);
-  CheckIo(dos, RowDecoded);
-}
-
-std::span<const std::uint8_t> RowData() { return RowBytes(); }
-
-void RunLaserPrint(Platform& dos) {
-  StartRun(dos);
-  state = {};
-  // A printer that cannot be opened stops the program at the first prompt.
-  OpenPrinterChannel(dos);
-  AskPcxFile(dos, LaserDialogue);
-  PlaceRowCommand();
-  Send(dos, RasterStart, StartSent);
-  PrintRows(dos);
-  Send(dos, RasterEnd, EndSent);
-  CloseImageFile(dos);
-  CheckIo(dos, ImageClosed);
-  WriteLine(dos, "SUCCESSFULL");
-  EndProgram(dos, Finished, 0);
+int RunLaserPrint(LaserRun& run) {
+  return RunPrint(run, LaserSteps, PrintRows);
 }

@@ -8,24 +8,40 @@
 #include <cstdint>
 #include <span>
 
-#include "common/platform.h"
-
-// The whole program, from the printer's open to the final message. Never
-// returns: every ending goes through the platform's Exit.
-[[noreturn]] void RunLaserPrint(Platform& dos);
+#include "pcx/pcx_reader.h"
 
 // ESC * b # W, Transfer Raster Data, with # the row's byte count in decimal
-// without leading zeros ("0" for none): 5 to 7 bytes.
+// without leading zeros ("0" for none): 5 to 9 bytes.
 struct RowCommandBytes {
-  std::array<std::uint8_t, 7> bytes = {};
+  std::array<std::uint8_t, 9> bytes = {};
   std::size_t length = 0;
+  std::span<const std::uint8_t> View() const {
+    return std::span(bytes).first(length);
+  }
 };
 RowCommandBytes RowCommand(std::uint16_t bytesPerLine);
 
-// Decodes the next image row into RowData: all BytesPerLine bytes are set to
-// 0 first, so a row cut short by the end of the file ends in zero bytes. A
-// failed read of the file stops the program.
-void DecodeRow(Platform& dos);
-// The BytesPerLine bytes of the row last decoded, inverted so that a set
-// bit is a dot to print.
-std::span<const std::uint8_t> RowData();
+// The widest row the program prints, in bytes.
+constexpr std::size_t RowCapacity = 120;
+// The room in front of a row for its RowCommand: the longest one.
+constexpr std::size_t CommandRoom = sizeof(RowCommandBytes::bytes);
+
+// What the program keeps during a run.
+struct LaserState {
+  std::int16_t RowNumber = 0;
+  // One row as it goes to the printer in a single write: the RowCommand
+  // ends where the row's data begins, at byte CommandRoom + 1; a shorter
+  // command starts later.
+  std::array<std::uint8_t, CommandRoom + RowCapacity> line = {};
+  RowCommandBytes command;
+};
+
+// One run of the program: a fresh one for each run.
+struct LaserRun : PcxRun {
+  using PcxRun::PcxRun;
+  LaserState laser;
+};
+
+// The whole program, from the printer's open to the flush of the final
+// message; returns its exit code. A run-time error ends it inside.
+int RunLaserPrint(LaserRun& run);

@@ -3,6 +3,6 @@
 #include "pcxlaser/laser_print.h"
 
 int main() {
-  Platform& dos = StartHost(LPT1_DEVICE);
-  RunLaserPrint(dos);
+  LaserRun run(StartHost(LPT1_DEVICE));
+  run.dos.Exit(RunLaserPrint(run));
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-PrintRun Print(PrintProgram program, const std::string& image,
+PrintRun Print(const PrintProgram& program, const std::string& image,
                const std::string& answer,
                const std::function<void(FakePlatform&)>& prepare) {
   PrintRun run;
@@ -31,7 +31,7 @@ std::string Counts(int steps, int rowsPerStep) {
   return text;
 }
 
-PrintRun PrintOnFailingPrinter(PrintProgram program, const std::string& image,
+PrintRun PrintOnFailingPrinter(const PrintProgram& program, const std::string& image,
                                const PrinterFailure& failure) {
   return Print(program, image, "Y\r\n", [&failure](FakePlatform& fake) {
     if (failure.failedWrite > 0) {

@@ -11,7 +11,7 @@
 #include "common/platform.h"
 
 // RunDotPrint or RunLaserPrint.
-using PrintProgram = void (*)(Platform&);
+using PrintProgram = Program;
 
 // The name the image is stored and typed under.
 inline const std::string ImageName = "image.pcx";
@@ -27,7 +27,7 @@ struct PrintRun {
 // with the name and then `answer` as standard input. `prepare` changes the
 // fake before the run: a failing call, a printer without paper, standard
 // output to a file.
-PrintRun Print(PrintProgram program, const std::string& image,
+PrintRun Print(const PrintProgram& program, const std::string& image,
                const std::string& answer = "Y\r\n",
                const std::function<void(FakePlatform&)>& prepare = {});
 
@@ -56,5 +56,5 @@ struct PrinterFailure {
 };
 
 // Print with the answer Y and the printer failing as `failure` says.
-PrintRun PrintOnFailingPrinter(PrintProgram program, const std::string& image,
+PrintRun PrintOnFailingPrinter(const PrintProgram& program, const std::string& image,
                                const PrinterFailure& failure);

@@ -298,6 +298,19 @@ int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 
+int PosixHost::ClosePrinter() {
+  // The last bytes of a capture file on a full or network file system may
+  // fail only here: a failed printer write. Interrupted, the close has still
+  // released the descriptor (see Retried): it is done.
+  if (printer_ < 0) return InvalidHandle;
+  const int fd = printer_;
+  printer_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    return DosErrorOf(HostCall::DeviceWrite, errno);
+  }
+  return 0;
+}
+
 void PosixHost::Exit(int code) { ::_exit(code & 0xFF); }
 
 Platform& StartHost(const char* printerPath) {

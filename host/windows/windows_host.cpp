@@ -299,6 +299,18 @@ int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 
+int WindowsHost::ClosePrinter() {
+  // The last bytes of a capture file may fail only here: a failed printer
+  // write. The handle is gone whatever the close reports.
+  if (printer_ == nullptr) return DosError::InvalidHandle;
+  void* const printer = printer_;
+  printer_ = nullptr;
+  if (!::CloseHandle(printer)) {
+    return DosErrorOf(HostCall::DeviceWrite, ::GetLastError());
+  }
+  return 0;
+}
+
 void WindowsHost::Exit(int code) {
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }

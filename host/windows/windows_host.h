@@ -28,6 +28,7 @@ class WindowsHost final : public Platform {
   int GetDate(DosDate& date) override;
   int OpenPrinter() override;
   int WritePrinter(const std::uint8_t* data, std::size_t size) override;
+  int ClosePrinter() override;
   [[noreturn]] void Exit(int code) override;
 
   // The code page that typed names are read in: the console's input code

@@ -4,9 +4,9 @@
 // Each program runs once to its successful end on the fake host, and the
 // calls it made are recorded. Then, for every position in that record, the
 // same run is repeated with that one call failing (with an error typical of
-// its kind), and the ending is checked against the one specified for a
-// failure of that step: the program's own message, or "Runtime error NNN at
-// XXXX:XXXX." with the error as exit code. Every byte that reached a file,
+// its kind), and the run must end as the failure table says for that step
+// (testing/failure_places.h): the program's own message, or "Runtime error
+// NNN at XXXX:XXXX." with the error as exit code. Every byte that reached a file,
 // the printer or the console before the failure is kept, and nothing more
 // is written after it: the calls made up to the failure are those of the
 // successful run, and after it only the console is written, with the
@@ -29,6 +29,7 @@
 #include "dbf2const/import.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ int TypicalError(Call call) {
       return FileNotFound;  // no printer at LPT1
     case Call::WritePrinter:
       return OutOfPaper;
+    case Call::ClosePrinter:
+      return WriteFault;  // a capture file that could not keep its bytes
   }
   return AccessDenied;
 }
@@ -88,6 +91,8 @@ const char* CallName(Call call) {
       return "OpenPrinter";
     case Call::WritePrinter:
       return "WritePrinter";
+    case Call::ClosePrinter:
+      return "ClosePrinter";
   }
   return "?";
 }
@@ -99,11 +104,9 @@ struct Ending {
   std::string tail;
 };
 
-Ending RuntimeError(int error, const char* place) {
-  char text[48];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error,
-                place);
-  return {error, text};
+// The run-time error at `step` of `program`, as the failure table places it.
+Ending RuntimeError(int error, const char* program, const char* step) {
+  return {error, RuntimeErrorLine(error, program, step)};
 }
 
 Ending OwnMessage(int exitCode, const std::string& line) {
@@ -123,15 +126,17 @@ struct Site {
 
 struct Program {
   const char* name;
-  void (*run)(Platform&);
+  ::Program run;
   void (*setUp)(FakePlatform&);
   Call afterFirstAnswer;   // the first call made with the first answer
   std::string outputFile;  // the file the program writes, if any
   std::string inputFile;   // the file it reads, never changed
   std::size_t (*writeSize)(int nth);  // bytes of the nth file write
-  const char* flushPlace;  // where a failed final flush of a file stops
+  const char* table;       // its name in the failure table
+  const char* flushStep;   // where a failed final flush of a file stops
   Ending (*expect)(const Site&, int error);
   bool prints;  // whether the run sends anything to the printer
+  bool opensPrinter;  // whether it opens the printer at all
 };
 
 // ---------------------------------------------------------------- const2dbf
@@ -174,28 +179,32 @@ void SetUpExport(FakePlatform& fake) {
 std::size_t ExportWriteSize(int nth) { return nth == 1 ? 513 : 161; }
 
 Ending ExpectExport(const Site& s, int error) {
+  const auto at = [error](const char* step) {
+    return RuntimeError(error, "const2dbf", step);
+  };
   switch (s.call) {
     case Call::WriteOutput:
-      if (s.nth == 1) return RuntimeError(error, "1101:0001");
-      if (s.nth == 2) return RuntimeError(error, "1101:0007");
-      return RuntimeError(error, "1101:000F");
+      if (s.nth == 1) return at("AskConstantsName");
+      if (s.nth == 2) return at("AskTableName");
+      return at("ReportSuccess");
     case Call::ReadInput:
-      return RuntimeError(error, s.pastFirstAnswer ? "1101:0008" : "1101:0002");
+      return at(s.pastFirstAnswer ? "ReadTableName" : "ReadConstantsName");
     case Call::OpenFile:
       return OwnMessage(0, ConstantsName + " FILE NOT FOUND OR UNABLE TO OPEN");
     case Call::ReadFile:
-      return RuntimeError(error, "1101:0005");
+      return at("ReadRecords");
     case Call::CloseFile:
-      return RuntimeError(error, s.nth == 1 ? "1101:0006" : "1101:000E");
+      return at(s.nth == 1 ? "CloseConstants" : "CloseTable");
     case Call::CreateFile:
       return OwnMessage(0, "UNABLE TO CREATE DBase FILE");
     case Call::GetDate:
-      return RuntimeError(error, "1101:000B");
+      return at("GetTableDate");
     case Call::WriteFile:
-      return RuntimeError(error, s.nth == 1 ? "1101:000C" : "1101:000D");
+      return at(s.nth == 1 ? "WriteHeader" : "WriteRecord");
     case Call::FindFirst:
     case Call::OpenPrinter:
     case Call::WritePrinter:
+    case Call::ClosePrinter:
       break;
   }
   ADD_FAILURE() << "const2dbf made an unexpected call " << CallName(s.call);
@@ -208,7 +217,7 @@ Ending ExpectExport(const Site& s, int error) {
 std::string TableFile() {
   FakePlatform fake;
   SetUpExport(fake);
-  EXPECT_EQ(RunOnFake(fake, ExportToEnd), 0);
+  EXPECT_EQ(RunOnFake(fake, RunExport), 0);
   return fake.FileText(TableName);
 }
 
@@ -221,28 +230,32 @@ void SetUpImport(FakePlatform& fake) {
 std::size_t ImportWriteSize(int) { return 497; }
 
 Ending ExpectImport(const Site& s, int error) {
+  const auto at = [error](const char* step) {
+    return RuntimeError(error, "dbf2const", step);
+  };
   switch (s.call) {
     case Call::WriteOutput:
-      if (s.nth == 1) return RuntimeError(error, "1201:0001");
-      if (s.nth == 2) return RuntimeError(error, "1201:000B");
-      return RuntimeError(error, "1201:0011");
+      if (s.nth == 1) return at("AskTableName");
+      if (s.nth == 2) return at("AskConstantsName");
+      return at("ReportSuccess");
     case Call::ReadInput:
-      return RuntimeError(error, s.pastFirstAnswer ? "1201:000C" : "1201:0002");
+      return at(s.pastFirstAnswer ? "ReadConstantsName" : "ReadTableName");
     case Call::FindFirst:
       return OwnMessage(0, TableName + " FILE NOT FOUND");
     case Call::OpenFile:
       return OwnMessage(0, "UNABLE TO OPEN DBase FILE");
     case Call::ReadFile:
-      return RuntimeError(error, "1201:0008");
+      return at("ReadTable");
     case Call::CloseFile:
-      return RuntimeError(error, s.nth == 1 ? "1201:0009" : "1201:0010");
+      return at(s.nth == 1 ? "CloseTable" : "CloseConstants");
     case Call::CreateFile:
       return OwnMessage(0, "NOT UNABLE TO CREATE KDT FILE");
     case Call::WriteFile:
-      return RuntimeError(error, "1201:000F");
+      return at("WriteRecord");
     case Call::GetDate:
     case Call::OpenPrinter:
     case Call::WritePrinter:
+    case Call::ClosePrinter:
       break;
   }
   ADD_FAILURE() << "dbf2const made an unexpected call " << CallName(s.call);
@@ -286,49 +299,47 @@ void SetUpDeclined(FakePlatform& fake) {
 
 std::size_t NoFileWrites(int) { return 0; }
 
-// The places of the steps that both printing programs share: the reader's
-// dialogue, under the program's reader module, and the printing loop.
-struct PrintPlaces {
-  std::string reader;    // the reader's module, such as "1301"
-  std::string setUp;     // the first printer write
-  std::string data;      // a band or row sent
-  std::string counted;   // a count shown
-  std::string end;       // the last printer write
-  std::string closed;    // the image closed
-  std::string finished;  // "SUCCESSFULL" shown
-  std::string decoded;   // a read of the image data
+// The steps of a printing program where each call fails; the steps of
+// its data differ (a band, or a row decoded apart from its sending).
+struct PrintSteps {
+  const char* program;  // in the failure table
+  const char* data;     // a band or row sent
+  const char* decoded;  // a read of the image data
+  const char* start;    // the first printer write
+  const char* end;      // the last printer write
 };
 
-const PrintPlaces DotPlaces{"1301",      "1302:0001", "1302:0002", "1302:0003",
-                            "1302:0004", "1302:0005", "1302:0006", "1301:000B"};
-const PrintPlaces LaserPlaces{"1401",      "1402:0001", "1402:0003",
-                              "1402:0004", "1402:0005", "1402:0006",
-                              "1402:0007", "1402:0002"};
+constexpr PrintSteps DotSteps{"pcxdot", "BandSent", "BandDecoded", "SetUpSent",
+                              "ResetSent"};
+constexpr PrintSteps LaserSteps{"pcxlaser", "RowSent", "RowDecoded",
+                                "StartSent", "EndSent"};
 
-Ending ExpectPrint(const Site& s, int error, const PrintPlaces& places) {
-  const auto at = [error](const std::string& place) {
-    return RuntimeError(error, place.c_str());
+Ending ExpectPrint(const Site& s, int error, const PrintSteps& steps) {
+  const auto at = [error, &steps](const char* step) {
+    return RuntimeError(error, steps.program, step);
   };
   switch (s.call) {
     case Call::OpenPrinter:
-      return at(places.reader + ":0001");  // at the first prompt, unshown
+      return at("PromptShown");  // at the first prompt, unshown
     case Call::WriteOutput:
-      if (s.nth == 1) return at(places.reader + ":0001");
-      if (s.nth == 2) return at(places.reader + ":0004");
-      if (s.nth == 3) return at(places.reader + ":0005");
-      if (s.nth == 4) return at(places.reader + ":0008");
-      return at(s.last ? places.finished : places.counted);
+      if (s.nth == 1) return at("PromptShown");
+      if (s.nth == 2) return at("SizeShown");
+      if (s.nth == 3) return at("LineLengthShown");
+      if (s.nth == 4) return at("QuestionShown");
+      return at(s.last ? "Finished" : "CountShown");
     case Call::ReadInput:
-      return at(places.reader + (s.pastFirstAnswer ? ":0009" : ":0002"));
+      return at(s.pastFirstAnswer ? "AnswerRead" : "NameRead");
     case Call::OpenFile:
       return OwnMessage(1, "CANNOT READ FILE " + ImageName);
     case Call::ReadFile:
-      return at(s.nth == 1 ? places.reader + ":0003" : places.decoded);
+      return at(s.nth == 1 ? "HeaderRead" : steps.decoded);
     case Call::WritePrinter:
-      if (s.nth == 1) return at(places.setUp);
-      return at(s.last ? places.end : places.data);
+      if (s.nth == 1) return at(steps.start);
+      return at(s.last ? steps.end : steps.data);
+    case Call::ClosePrinter:
+      return at("PrinterClosed");
     case Call::CloseFile:
-      return at(places.closed);
+      return at("ImageClosed");
     case Call::FindFirst:
     case Call::CreateFile:
     case Call::GetDate:
@@ -341,42 +352,46 @@ Ending ExpectPrint(const Site& s, int error, const PrintPlaces& places) {
 }
 
 Ending ExpectDot(const Site& s, int error) {
-  return ExpectPrint(s, error, DotPlaces);
+  return ExpectPrint(s, error, DotSteps);
 }
 
 Ending ExpectLaser(const Site& s, int error) {
-  return ExpectPrint(s, error, LaserPlaces);
+  return ExpectPrint(s, error, LaserSteps);
 }
 
 // After an answer other than Y the image is closed in the dialogue.
-Ending ExpectDeclined(const Site& s, int error, const PrintPlaces& places) {
+Ending ExpectDeclined(const Site& s, int error, const PrintSteps& steps) {
   if (s.call == Call::CloseFile) {
-    return RuntimeError(error, (places.reader + ":000A").c_str());
+    return RuntimeError(error, steps.program, "Declined");
   }
-  return ExpectPrint(s, error, places);
+  return ExpectPrint(s, error, steps);
 }
 
 Ending ExpectDotDeclined(const Site& s, int error) {
-  return ExpectDeclined(s, error, DotPlaces);
+  return ExpectDeclined(s, error, DotSteps);
 }
 
 Ending ExpectLaserDeclined(const Site& s, int error) {
-  return ExpectDeclined(s, error, LaserPlaces);
+  return ExpectDeclined(s, error, LaserSteps);
 }
 
 const Program Programs[] = {
-    {"const2dbf", ExportToEnd, SetUpExport, Call::OpenFile, TableName,
-     ConstantsName, ExportWriteSize, "1101:00FF", ExpectExport, false},
-    {"dbf2const", ImportToEnd, SetUpImport, Call::FindFirst, ConstantsName,
-     TableName, ImportWriteSize, "1201:00FF", ExpectImport, false},
+    {"const2dbf", RunExport, SetUpExport, Call::OpenFile, TableName,
+     ConstantsName, ExportWriteSize, "const2dbf", "EndOfRun", ExpectExport,
+     false, false},
+    {"dbf2const", RunImport, SetUpImport, Call::FindFirst, ConstantsName,
+     TableName, ImportWriteSize, "dbf2const", "EndOfRun", ExpectImport, false,
+     false},
     {"pcxdot", RunDotPrint, SetUpPrint, Call::OpenFile, "", ImageName,
-     NoFileWrites, "1302:0006", ExpectDot, true},
+     NoFileWrites, "pcxdot", "Finished", ExpectDot, true, true},
     {"pcxlaser", RunLaserPrint, SetUpPrint, Call::OpenFile, "", ImageName,
-     NoFileWrites, "1402:0007", ExpectLaser, true},
+     NoFileWrites, "pcxlaser", "Finished", ExpectLaser, true, true},
     {"pcxdot, declined", RunDotPrint, SetUpDeclined, Call::OpenFile, "",
-     ImageName, NoFileWrites, "1301:000A", ExpectDotDeclined, false},
+     ImageName, NoFileWrites, "pcxdot", "Declined", ExpectDotDeclined, false,
+     true},
     {"pcxlaser, declined", RunLaserPrint, SetUpDeclined, Call::OpenFile, "",
-     ImageName, NoFileWrites, "1401:000A", ExpectLaserDeclined, false},
+     ImageName, NoFileWrites, "pcxlaser", "Declined", ExpectLaserDeclined,
+     false, true},
 };
 
 // ------------------------------------------------------------------ runs
@@ -520,7 +535,7 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
       const bool finalFlush =
           !outputIsDevice && site.last && blockEnd % 128 != 0;
       if (finalFlush) {
-        ending = RuntimeError(error, p.flushPlace);
+        ending = RuntimeError(error, p.table, p.flushStep);
       } else {
         ending = p.expect(
             outputIsDevice ? site : BlockSite(*device.fake, blockEnd), error);
@@ -536,14 +551,14 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
   }
 }
 
-TEST(FaultSweep, EveryCallFailsAsSpecifiedOnAConsole) {
+TEST(FaultSweep, EveryCallEndsAsTheFailureTableSaysOnAConsole) {
   for (const Program& p : Programs) {
     SCOPED_TRACE(p.name);
     SweepEveryCall(p, true);
   }
 }
 
-TEST(FaultSweep, EveryCallFailsAsSpecifiedWithOutputToAFile) {
+TEST(FaultSweep, EveryCallEndsAsTheFailureTableSaysWithOutputToAFile) {
   for (const Program& p : Programs) {
     SCOPED_TRACE(p.name);
     SweepEveryCall(p, false);
@@ -599,14 +614,15 @@ TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
   }
 }
 
-// A run that prints nothing (a converter, a declined print) never finds
-// out that the printer has no paper: it ends as with paper, and the
-// printer takes nothing.
+// A run that opens the printer but prints nothing (a declined print) never
+// finds out that the printer has no paper: it ends as with paper, and the
+// printer takes nothing. (A converter never opens the printer.)
 TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
   for (const Program& p : Programs) {
-    if (p.prints) continue;
+    if (p.prints || !p.opensPrinter) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    ASSERT_EQ(good.fake->CallCount(Call::OpenPrinter), 1);
     const ProgramRun noPaper =
         RunProgram(p, true, [](FakePlatform& fake) { fake.paper = 0; });
     EXPECT_EQ(noPaper.exitCode, good.exitCode);
@@ -614,6 +630,48 @@ TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
     EXPECT_EQ(noPaper.fake->log, good.fake->log);
     EXPECT_EQ(noPaper.fake->CallCount(Call::WritePrinter), 0);
     EXPECT_TRUE(noPaper.fake->printer.empty());
+  }
+}
+
+// A converter touches no printer at all, with paper or without.
+TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
+  for (const Program& p : Programs) {
+    if (p.opensPrinter) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    EXPECT_EQ(good.exitCode, 0);
+    EXPECT_EQ(good.fake->CallCount(Call::OpenPrinter), 0);
+    EXPECT_EQ(good.fake->CallCount(Call::WritePrinter), 0);
+  }
+}
+
+// Runs in one process never meet: after a run that stopped half way (a
+// failed call in the middle of its record), the next run of the same
+// program on a fresh fake is exactly the first good run, and so is the run
+// after a good one.
+TEST(FaultSweep, ARunKeepsNothingOfTheRunBefore) {
+  for (const Program& p : Programs) {
+    SCOPED_TRACE(p.name);
+    const ProgramRun first = RunProgram(p, false, [](FakePlatform&) {});
+    const Call call = first.fake->log[first.fake->log.size() / 2];
+    const ProgramRun stopped = RunProgram(
+        p, false, [call](FakePlatform& fake) {
+          fake.FailCall(call, 1, TypicalError(call));
+        });
+    EXPECT_NE(stopped.fake->log, first.fake->log);
+    for (int again = 1; again <= 2; ++again) {
+      SCOPED_TRACE(again);
+      const ProgramRun next = RunProgram(p, false, [](FakePlatform&) {});
+      EXPECT_EQ(next.exitCode, first.exitCode);
+      EXPECT_EQ(next.fake->output, first.fake->output);
+      EXPECT_EQ(next.fake->outputWrites, first.fake->outputWrites);
+      EXPECT_EQ(next.fake->log, first.fake->log);
+      EXPECT_EQ(next.fake->printer, first.fake->printer);
+      if (!p.outputFile.empty()) {
+        EXPECT_EQ(next.fake->FileText(p.outputFile),
+                  first.fake->FileText(p.outputFile));
+      }
+    }
   }
 }
 
