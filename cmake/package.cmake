@@ -57,7 +57,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The chelator toolset developers")
 set(CPACK_PACKAGE_CONTACT "${TOOLSET_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_STRIP_FILES ON)
+# The programs stripped as dh_strip strips them (CPack's own stripping
+# keeps the compilers' .comment).
+foreach(program ${toolset_installed_programs})
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                  --strip-unneeded \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}
+                  COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOOLSET_MAINTAINER}")
@@ -83,5 +89,8 @@ add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz
 add_custom_target(debian_changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz)
 install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The tags that lintian reports and that the package keeps, each with why.
+install(FILES ${debian_source}/chelator-toolset.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${TOOLSET_PACKAGE_NAME})
 
 include(CPack)
