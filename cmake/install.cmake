@@ -103,7 +103,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
   toolset_capture_build(man_pcxlaser pcxlaser ${man_work}/lpt1.prn)
   add_test(NAME man_pages_without_warnings
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme/man_warnings.sh ${man_pages_plain})
-  set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77 LABELS docs)
   if(Python3_Interpreter_FOUND)
     toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
@@ -113,6 +113,6 @@ if(TOOLSET_TESTS AND NOT WIN32)
               printpreview=$<TARGET_FILE:printpreview>
               pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
               -- ${man_pages_plain})
-    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS docs)
   endif()
 endif()

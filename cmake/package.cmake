@@ -77,6 +77,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The folders CPack makes (./usr, ./usr/share, ...), whatever the umask of
 # the builder; the install rules fix those they make and every file's mode.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+# CPack makes some of its staging folders with the umask all the same: they
+# are set to 755 before it packs them.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
 
 # Debian's documentation files: the machine-readable copyright file, and
 # the changelog, compressed as debhelper does (gzip -9n).
