@@ -1,27 +1,33 @@
 # Install rules. `cmake --install BUILD --prefix P` puts the four programs
 # and the print preview in P/bin, a manual page for each in
-# P/share/man/man1 and the README, the samples and the licence in
-# P/share/doc/chelator-toolset.
+# P/share/man/man1, the README and the licence in DOCDIR
+# (P/share/doc/chelator-toolset, or where CMAKE_INSTALL_DOCDIR says) and the
+# samples in DOCDIR/examples.
 #
 # TOOLSET_DEBIAN_PACKAGE lays the same files out as a Debian package wants
-# them (scripts/package turns it on): the manual pages compressed with
-# gzip -9n, and in the documentation folder Debian's machine-readable
-# `copyright` (which holds the licence) and `changelog.Debian.gz` in place
-# of LICENSE.
+# them, for CPack (cmake/package.cmake; scripts/package deb turns it on):
+# the manual pages compressed with gzip -9n, and in the documentation folder
+# Debian's machine-readable `copyright` (which holds the licence) and
+# `changelog.Debian.gz` in place of LICENSE. A Debian source package
+# (debian/) has debhelper do those, and turns TOOLSET_INSTALL_LICENSE off.
 
-set(TOOLSET_PACKAGE_NAME chelator-toolset)
-set(CMAKE_INSTALL_DOCDIR "share/doc/${TOOLSET_PACKAGE_NAME}" CACHE PATH
-    "Documentation of the toolset (DATAROOTDIR/doc/${TOOLSET_PACKAGE_NAME})")
+# DOCDIR's default is GNUInstallDirs' own, DATAROOTDIR/doc/NAME, with the
+# package's name for NAME.
 include(GNUInstallDirs)
-option(TOOLSET_DEBIAN_PACKAGE "Lay the install out as a Debian package (scripts/package)" OFF)
+get_property(docdir_given CACHE CMAKE_INSTALL_DOCDIR PROPERTY VALUE)
+if(NOT docdir_given)
+  set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${TOOLSET_PACKAGE_NAME}")
+  set(CMAKE_INSTALL_FULL_DOCDIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+endif()
+option(TOOLSET_DEBIAN_PACKAGE "Lay the install out as a Debian package, for CPack (scripts/package deb)" OFF)
+option(TOOLSET_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
+# Folders made by the install, whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
 
-# The print preview carries its C++ runtime as the four programs do, so that
-# an installed toolset needs the C library alone.
-if(NOT TOOLSET_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  target_link_options(printpreview PRIVATE -static-libstdc++ -static-libgcc)
-endif()
+toolset_static_runtime(printpreview)
 
 install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -37,7 +43,9 @@ if(NOT WIN32)
   endfunction()
   toolset_roff_text(TOOLSET_MAN_LPT1 "${LPT1_DEVICE}")
   toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
+  toolset_roff_text(TOOLSET_MAN_EXAMPLES "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
   set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
+  set(TOOLSET_MAN_DATE "${TOOLSET_RELEASE_DATE}")
 
   set(man_sources ${PROJECT_SOURCE_DIR}/man)
   set(man_build ${PROJECT_BINARY_DIR}/man)
@@ -64,13 +72,22 @@ if(NOT WIN32)
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The README as a reader sees it: without the comments that tell its test
+# which blocks not to run.
+set(toolset_readme ${PROJECT_BINARY_DIR}/doc/README.md)
+add_custom_command(OUTPUT ${toolset_readme}
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${toolset_readme}
+          -P ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
+  COMMENT "The README without its test markers")
+add_custom_target(readme ALL DEPENDS ${toolset_readme})
+install(FILES ${toolset_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES
-  ${PROJECT_SOURCE_DIR}/README.md
   ${PROJECT_SOURCE_DIR}/examples/sample.kdt
   ${PROJECT_SOURCE_DIR}/examples/sample.pcx
   ${PROJECT_SOURCE_DIR}/examples/sample.txt
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(NOT TOOLSET_DEBIAN_PACKAGE)
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+if(TOOLSET_INSTALL_LICENSE AND NOT TOOLSET_DEBIAN_PACKAGE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
@@ -90,7 +107,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
   if(Python3_Interpreter_FOUND)
     toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
-              ${man_work} ${CMAKE_INSTALL_FULL_DOCDIR} ${PROJECT_SOURCE_DIR}/examples
+              ${man_work} ${CMAKE_INSTALL_FULL_DOCDIR}/examples ${PROJECT_SOURCE_DIR}/examples
               ${man_work}/lpt1.prn
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview>

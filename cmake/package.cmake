@@ -1,84 +1,99 @@
-# The Debian package, made by CPack from the install rules:
+# The Debian package, made by CPack from the install rules, for a user who
+# wants a .deb now (scripts/package deb):
+#   cmake -S . -B BUILD -DTOOLSET_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr ...
 #   cpack -G DEB -B DIR --config BUILD/CPackConfig.cmake
-# in a build configured with TOOLSET_DEBIAN_PACKAGE=ON, as scripts/package
-# does, gives DIR/chelator-toolset_<version>-<revision>_<architecture>.deb.
-# The package depends on what dpkg-shlibdeps finds the programs linked
-# against: the C library alone, since they carry their C++ runtime.
+# gives DIR/chelator-toolset_<version>-<revision>_<architecture>.deb. It holds
+# the files that the Debian source package (debian/) installs, and takes its
+# version, maintainer and release notes from debian/changelog, its section,
+# priority and description from debian/control and its copyright file from
+# debian/copyright, so that the two packages say the same. It depends on what
+# dpkg-shlibdeps finds the programs linked against.
+#
+# Any other build makes no package: its files are laid out for
+# `cmake --install`, not as Debian wants them.
 
-set(TOOLSET_DEBIAN_REVISION 1)
-set(TOOLSET_MAINTAINER "Chelator toolset developers <maintainers@chelator-toolset.invalid>")
-set(TOOLSET_DEBIAN_VERSION "${PROJECT_VERSION}-${TOOLSET_DEBIAN_REVISION}")
+if(NOT TOOLSET_DEBIAN_PACKAGE)
+  message(STATUS "No package from this build: a Debian package comes from a build configured with "
+                 "-DTOOLSET_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr (scripts/package deb)")
+  return()
+endif()
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  # The manual pages name the installed files by the prefix of the build.
+  message(FATAL_ERROR "TOOLSET_DEBIAN_PACKAGE needs -DCMAKE_INSTALL_PREFIX=/usr, the prefix of a "
+                      "Debian package (this build's is ${CMAKE_INSTALL_PREFIX})")
+endif()
+
+# The binary package's paragraph of debian/control: its fields, and the
+# description's synopsis and extended lines.
+set(debian_source ${PROJECT_SOURCE_DIR}/debian)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${debian_source}/control ${debian_source}/copyright)
+file(READ ${debian_source}/control control)
+string(REGEX REPLACE "\n\n+" "\n\n" control "${control}")
+function(toolset_control_field out name)
+  if(control MATCHES "\n${name}: ([^\n]*)")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+toolset_control_field(section Section)
+toolset_control_field(priority Priority)
+toolset_control_field(homepage Homepage)
+if(NOT control MATCHES "\nDescription: ([^\n]*)\n((( [^\n]*)\n?)*)")
+  message(FATAL_ERROR "${debian_source}/control: no Description")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+# The extended lines without their leading blank, " ." as an empty line
+# (CPack puts both back).
+string(REGEX REPLACE "\n$" "" description "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "(^|\n) \\.(\n|$)" "\\1\\2" description "${description}")
+string(REGEX REPLACE "(^|\n) " "\\1" description "${description}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TOOLSET_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The chelator toolset developers")
 set(CPACK_PACKAGE_CONTACT "${TOOLSET_MAINTAINER}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "chelator constants to dBase III and back; PCX printing on ESC/P and PCL")
-# Lines of at most 80 characters, paragraphs apart by an empty line.
-string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Four console programs, each started without arguments, that ask for"
-  "their file names at the terminal."
-  ""
-  "const2dbf turns a PLIX constants file (12 chelators with their acid"
-  "constants, enthalpies and 9 metal slots) into a dBase III table that any"
-  "dBase tool can open and edit; dbf2const turns such a table back into a"
-  "constants file."
-  ""
-  "pcxdot prints a monochrome PCX image on an ESC/P dot-matrix printer at"
-  "80 dots per inch, pcxlaser on a PCL laser printer at 150 dots per inch."
-  "Both print to the parallel port /dev/lp0, for which a USB printer, a"
-  "print queue or a capture file can stand in. printpreview shows the page"
-  "that a captured print would print, as a PBM image.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# The programs stripped as dh_strip strips them (CPack's own stripping
+# keeps the compilers' .comment).
+foreach(program ${toolset_installed_programs})
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                  --strip-unneeded \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}
+                  COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOOLSET_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SECTION ${section})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY ${priority})
+if(homepage)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${homepage})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The folders CPack makes (./usr, ./usr/share, ...), whatever the umask of
+# the builder; the install rules fix those they make and every file's mode.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+# CPack makes some of its staging folders with the umask all the same: they
+# are set to 755 before it packs them.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package-modes.cmake)
 
-# Debian's documentation files: the licence as a machine-readable copyright
-# file, and the Debian changelog, compressed.
-if(TOOLSET_DEBIAN_PACKAGE)
-  set(debian_dir ${PROJECT_BINARY_DIR}/debian)
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-  # The licence text after its title and copyright line, as Debian's format
-  # wants it: each line indented by a blank, an empty line as " .".
-  string(REGEX REPLACE "^MIT License\n\nCopyright [^\n]*\n\n" "" licence "${licence}")
-  string(REGEX REPLACE "\n+$" "" licence "${licence}")
-  string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-  string(REPLACE "\n" "\n " licence "${licence}")
-  file(WRITE ${debian_dir}/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${TOOLSET_PACKAGE_NAME}
-Upstream-Contact: ${TOOLSET_MAINTAINER}
-
-Files: *
-Copyright: 2026 The chelator toolset developers
-License: Expat
-
-License: Expat
- ${licence}
-")
-  file(WRITE ${debian_dir}/changelog.Debian
-"${TOOLSET_PACKAGE_NAME} (${TOOLSET_DEBIAN_VERSION}) unstable; urgency=medium
-
-  * First package: the four programs, the print preview, their manual
-    pages and the samples.
-
- -- ${TOOLSET_MAINTAINER}  Thu, 31 Dec 2026 12:00:00 +0000
-")
-  add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz
-    COMMAND ${TOOLSET_GZIP} -9 -n -f -k ${debian_dir}/changelog.Debian
-    DEPENDS ${debian_dir}/changelog.Debian
-    COMMENT "Compressing the Debian changelog")
-  add_custom_target(debian_changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz)
-  install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.Debian.gz
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+# Debian's documentation files: the machine-readable copyright file, and
+# the changelog, compressed as debhelper does (gzip -9n).
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+configure_file(${debian_source}/copyright ${debian_dir}/copyright COPYONLY)
+add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz
+  COMMAND ${TOOLSET_GZIP} -9 -n -c ${debian_source}/changelog > ${debian_dir}/changelog.Debian.gz
+  DEPENDS ${debian_source}/changelog
+  COMMENT "Compressing the Debian changelog")
+add_custom_target(debian_changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz)
+install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The tags that lintian reports and that the package keeps, each with why.
+install(FILES ${debian_source}/chelator-toolset.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${TOOLSET_PACKAGE_NAME})
 
 include(CPack)

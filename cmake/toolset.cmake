@@ -12,19 +12,25 @@ function(toolset_test name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # The test program lists its tests when ctest runs, not when it is built:
+  # a build for another machine cannot run it then.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # A program: `main` (its main.cpp), the library of its steps and the host
 # of the system built for, with LPT1 standing for the host path `lpt1`.
-# The programs carry the little of the C++ runtime they use, so that a start
-# costs no loading of it; sanitizer builds keep the shared runtime that the
-# sanitizers expect.
+# With TOOLSET_STATIC_RUNTIME the program carries the little of the C++
+# runtime it uses (see the top CMakeLists.txt).
 function(toolset_program target main library lpt1)
   add_executable(${target} ${main})
   target_link_libraries(${target} PRIVATE ${library} host)
   target_compile_definitions(${target} PRIVATE LPT1_DEVICE="${lpt1}")
-  if(NOT TOOLSET_SANITIZE)
+  toolset_static_runtime(${target})
+endfunction()
+
+# The C++ runtime linked into `target` when TOOLSET_STATIC_RUNTIME asks for it.
+function(toolset_static_runtime target)
+  if(TOOLSET_STATIC_RUNTIME AND NOT TOOLSET_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()
 endfunction()

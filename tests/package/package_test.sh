@@ -1,15 +1,28 @@
 #!/bin/sh
-# package_test.sh SOURCE WORK CMAKE
-# Builds the Debian package of SOURCE in WORK with LPT1 the capture file
-# WORK/lpt1.prn, checks its control fields and contents, unpacks it into
-# WORK/root with dpkg -x and runs the unpacked programs: the sample constants
-# through const2dbf and dbf2const must come back byte for byte, and the
-# sample image printed by pcxdot and by pcxlaser must preview as the same
-# 640 x 480 page.
+# package_test.sh SOURCE WORK CMAKE CXX=... CXXFLAGS=... LDFLAGS=... TYPE=...
+# Builds the Debian package of SOURCE in WORK as scripts/package deb does,
+# with the compiler, flags and build type of the build that runs the test
+# (so that it tests what that build tests, not the default compiler again),
+# and LPT1 the capture file WORK/lpt1.prn. Checks its control fields and
+# contents (modes, the folders the manual pages name, the documentation
+# files), unpacks it into WORK/root with dpkg -x and runs the unpacked
+# programs: the sample constants through const2dbf and dbf2const must come
+# back byte for byte (debian/tests/converters), and the sample image printed
+# by pcxdot and by pcxlaser must preview as the same 640 x 480 page.
 set -u
 source=$1
 work=$2
 cmake=$3
+shift 3
+cxx= cxxflags= ldflags= type=
+for setting in "$@"; do
+  case $setting in
+    CXX=*) cxx=${setting#CXX=} ;;
+    CXXFLAGS=*) cxxflags=${setting#CXXFLAGS=} ;;
+    LDFLAGS=*) ldflags=${setting#LDFLAGS=} ;;
+    TYPE=*) type=${setting#TYPE=} ;;
+  esac
+done
 cpack=$(dirname "$cmake")/cpack
 for tool in dpkg-shlibdeps file gzip; do
   command -v $tool >/dev/null 2>&1 || {
@@ -31,11 +44,13 @@ check() {  # what, then a command that must succeed
 }
 
 lpt1=$work/lpt1.prn
-"$cmake" -S "$source" -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTOOLSET_TESTS=OFF -DTOOLSET_DEBIAN_PACKAGE=ON -DLPT1_DEVICE="$lpt1" \
+"$cmake" -S "$source" -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+  ${cxx:+"-DCMAKE_CXX_COMPILER=$cxx"} -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DTOOLSET_DEBIAN_PACKAGE=ON \
+  -DTOOLSET_STATIC_RUNTIME=ON -DLPT1_DEVICE="$lpt1" \
   > build.log 2>&1 &&
   "$cmake" --build build >> build.log 2>&1 &&
-  "$cpack" -G DEB -B "$work/cpack" --config build/CPackConfig.cmake >> build.log 2>&1 || {
+  (umask 022 && "$cpack" -G DEB -B "$work/cpack" --config build/CPackConfig.cmake) >> build.log 2>&1 || {
     tail -n 30 build.log
     echo "FAIL the package could not be made (log: $work/build.log)"
     exit 1
@@ -43,27 +58,41 @@ lpt1=$work/lpt1.prn
 deb=$(ls cpack/*.deb)
 echo "package: $(basename "$deb")"
 dpkg-deb --field "$deb" > control.txt
-dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' > contents.txt
+dpkg-deb --contents "$deb" > listing.txt
+awk '{ print $6 }' listing.txt | sed 's|^\./|/|; s|/$||' > contents.txt
 
 # Control fields.
 field() { sed -n "s/^$1: //p" control.txt; }
 check "Package is chelator-toolset" test "$(field Package)" = chelator-toolset
 check "Section is science" test "$(field Section)" = science
-check "a maintainer with an address" sh -c "sed -n 's/^Maintainer: //p' control.txt | grep -q '<.*@.*>'"
+check "the maintainer of debian/control" \
+  test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
+check "the version of debian/changelog" \
+  test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")"
 check "Depends is the C library alone: $(field Depends)" \
   sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
-# The files.
+# The files: where Debian wants them, with the modes that Debian wants,
+# whatever the umask of the build (folders and programs 755, other files
+# 644, all root's).
 doc=/usr/share/doc/chelator-toolset
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview $doc/README.md $doc/sample.kdt $doc/sample.pcx $doc/sample.txt \
-  $doc/copyright $doc/changelog.Debian.gz; do
+  /usr/bin/printpreview $doc/README.md $doc/examples/sample.kdt $doc/examples/sample.pcx \
+  $doc/examples/sample.txt $doc/copyright $doc/changelog.Debian.gz \
+  /usr/share/lintian/overrides/chelator-toolset; do
   check "the package holds $path" grep -qx "$path" contents.txt
 done
 for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
+check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
+check "every folder is drwxr-xr-x root/root" \
+  sh -c "awk '/^d/ && (\$1 != \"drwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
+check "every program is -rwxr-xr-x root/root" \
+  sh -c "awk '/^-/ && \$6 ~ /^\\.\\/usr\\/bin\\// && (\$1 != \"-rwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
+check "every other file is -rw-r--r-- root/root" \
+  sh -c "awk '/^-/ && \$6 !~ /^\\.\\/usr\\/bin\\// && (\$1 != \"-rw-r--r--\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
 
 dpkg -x "$deb" root || { echo "FAIL dpkg -x"; exit 1; }
 bin=$work/root/usr/bin
@@ -77,19 +106,25 @@ for page in "$man"/*.1.gz; do
 done
 check "the manual page of pcxdot names this build's printer" \
   sh -c "gzip -dc '$man/pcxdot.1.gz' | sed 's/\\\\-/-/g' | grep -qF '$lpt1'"
-check "the copyright file is Debian's machine-readable format" \
-  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-  "$work/root$doc/copyright"
-check "the copyright file holds the licence" grep -q '^License: Expat' "$work/root$doc/copyright"
+# Every file of the package that a manual page names is where it says.
+for page in "$man"/*.1.gz; do
+  gzip -dc "$page" | sed 's/\\-/-/g' | grep -o '/usr/share/doc/[A-Za-z0-9._/-]*[A-Za-z0-9]' | sort -u > named.txt
+  check "$(basename "$page") names a file of the documentation folder" test -s named.txt
+  while read -r path; do
+    check "$(basename "$page") names $path, which the package holds" grep -qx "$path" contents.txt
+  done < named.txt
+done
+check "the copyright file is debian/copyright" cmp "$work/root$doc/copyright" "$source/debian/copyright"
+check "the changelog is debian/changelog" \
+  sh -c "gzip -dc '$work/root$doc/changelog.Debian.gz' | cmp - '$source/debian/changelog'"
+check "the installed README shows no test marker" sh -c "! grep -n '^ *<!--.*--> *\$' '$work/root$doc/README.md'"
+check "the installed README is the README otherwise" \
+  sh -c "grep -v '^ *<!--.*--> *\$' '$source/README.md' | cmp - '$work/root$doc/README.md'"
 
-# The sample round trip with the unpacked converters (names are short: the
-# programs take 79 characters of a name).
-cp "$work/root$doc/sample.kdt" "$work/root$doc/sample.pcx" .
-printf 'sample.kdt\r\nsample.dbf\r\n' | "$bin/const2dbf" > export.txt
-check "const2dbf: SUCCESSFUL" grep -q 'SUCCESSFUL' export.txt
-printf 'sample.dbf\r\nback.kdt\r\n' | "$bin/dbf2const" > import.txt
-check "dbf2const: SUCCESSFUL" grep -q 'SUCCESSFUL' import.txt
-check "the constants came back byte for byte" cmp sample.kdt back.kdt
+# The sample round trip with the unpacked converters, as autopkgtest runs it.
+check "debian/tests/converters on the unpacked package" \
+  env ROOT="$work/root" AUTOPKGTEST_TMP="$work/converters" sh -c "mkdir -p '$work/converters' && sh '$source/debian/tests/converters'"
+cp "$work/root$doc/examples/sample.pcx" .
 
 # A print on each printer, into the capture file.
 for program in pcxdot pcxlaser; do
