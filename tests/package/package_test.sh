@@ -50,8 +50,8 @@ field() { sed -n "s/^$1: //p" control.txt; }
 check "Package is chelator-toolset" test "$(field Package)" = chelator-toolset
 check "Section is science" test "$(field Section)" = science
 check "a maintainer with an address" sh -c "sed -n 's/^Maintainer: //p' control.txt | grep -q '<.*@.*>'"
-check "Depends is the C library alone: $(field Depends)" \
-  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\)$'"
+check "Depends is the C library and zlib (printpreview's PNG) alone: $(field Depends)" \
+  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
 # The files.
