@@ -99,7 +99,7 @@ def images(printpreview, work):
         with open(os.path.join(work, f"{name}.prn"), "wb") as f:
             f.write(make(rows))
         want = page_pixels(rows)
-        for output in (f"{name}.png", f"{name}.PNG", f"{name}.pbm"):
+        for output in (f"{name}.png", f"{name}-upper.PNG", f"{name}.pbm"):
             code, _, err = run(printpreview, [f"{name}.prn", output], work)
             if code != 0:
                 fail(f"{name} -> {output}: exit status {code}: {err!r}")
