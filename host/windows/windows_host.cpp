@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/windows/console_window.h"
 #include "host/windows/windows_errors.h"
 
 // The table's codes are those of the Windows headers.
@@ -300,6 +301,7 @@ int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
 }
 
 void WindowsHost::Exit(int code) {
+  HoldOwnConsoleWindow();
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }
 
