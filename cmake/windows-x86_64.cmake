@@ -26,10 +26,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The hardening that mingw-w64 gives: stack protection (its guard is set
+# from Windows' random numbers, so the programs also import ADVAPI32.dll,
+# Windows' own), the checked string and memory functions of
+# _FORTIFY_SOURCE (mingw-w64 applies them only where the code is
+# optimized: in every build type but Debug), and in the PE header a
+# relocatable image at a high-entropy address (ASLR) whose data cannot be
+# run (DEP). tests/windows/pe_header_test.sh checks the header.
+set(toolset_hardening "-fstack-protector-strong -D_FORTIFY_SOURCE=2")
+set(CMAKE_C_FLAGS_INIT "${toolset_hardening}")
+set(CMAKE_CXX_FLAGS_INIT "${toolset_hardening}")
+
 # The C and C++ runtimes and the threads library inside each program; no
 # time of the link in the program, so that the same sources give the same
 # program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat")
 
 set(TOOLSET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH
     "Wine prefix in which the tests run the Windows programs")

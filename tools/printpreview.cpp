@@ -1,39 +1,51 @@
 // printpreview: the page that a captured printer stream of pcxdot or
-// pcxlaser prints, as a PBM image, for a user without such a printer.
+// pcxlaser prints, as a PNG or PBM image, for a user without such a
+// printer.
 //
-//   printpreview [--escp | --pcl] CAPTURE PAGE.pbm
+//   printpreview [--escp | --pcl] CAPTURE PAGE.png|PAGE.pbm
 //
 // Unlike the four programs, this is an ordinary command-line tool. It
 // refuses any stream that the two programs would not send, naming the
 // first byte that does not fit, and writes nothing then.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <exception>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/print_preview.h"
+#if TOOLSET_PNG
+#include "tools/png_image.h"
+#endif
 
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: printpreview [--escp | --pcl] CAPTURE PAGE.pbm\n"
+    "usage: printpreview [--escp | --pcl] CAPTURE PAGE.png|PAGE.pbm\n"
     "\n"
-    "Writes the page that a captured printer stream prints as a PBM image,\n"
+    "Writes the page that a captured printer stream prints as an image,\n"
     "one pixel per dot, black where a dot is printed:\n"
     "  pcxdot's ESC/P bands (80 dots per inch across, 72 down), or\n"
     "  pcxlaser's PCL raster rows (150 dots per inch).\n"
-    "The language is told by the stream's first bytes, or named by --escp\n"
-    "or --pcl. CAPTURE may be - for standard input, PAGE.pbm - for\n"
-    "standard output.\n"
+    "A name ending in .png gives a PNG image that holds the printer's\n"
+    "resolution, so that a viewer prints it at its true size; any other\n"
+    "name a PBM image. The language is told by the stream's first bytes,\n"
+    "or named by --escp or --pcl. CAPTURE may be - for standard input,\n"
+    "the page - for a PBM image on standard output.\n"
     "\n"
     "Any byte that the two programs do not send is refused, with its offset\n"
     "(from 0) and the reason, and nothing is written.\n"
     "Exit status: 0 the page is written; 1 the stream is refused, prints\n"
     "nothing, or a file cannot be read or written; 2 wrong usage.\n";
+
+// More than the longest stream either program sends (65536 rows of 120
+// bytes, each with its row command, about 8.3 MB): anything longer, such as
+// a device that never ends, is no capture of theirs.
+constexpr std::size_t MostStreamBytes = 16 * 1024 * 1024;
 
 struct Options {
   std::optional<PrinterLanguage> language;
@@ -74,34 +86,88 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     }
     files.emplace_back(arg);
   }
-  if (files.size() != 2) return WrongUsage("a capture file and a PBM file");
+  if (files.size() != 2) return WrongUsage("a capture file and an image file");
   options.capture = files[0];
   options.page = files[1];
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& name) {
-  if (name == "-") {
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(std::cin),
-                                    std::istreambuf_iterator<char>()};
-    if (std::cin.bad()) return std::nullopt;
-    return bytes;
+// What was read, or why nothing could be.
+struct Capture {
+  std::vector<std::uint8_t> bytes;
+  std::string failure;  // empty when the whole stream was read
+};
+
+// The reason of the last failed C library call, as a sentence's end.
+std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerror(errno); }
+
+// Reads the whole stream from `file`, at most MostStreamBytes of it. Never
+// throws for what the file is (a folder, a device, unreadable).
+void ReadStream(std::FILE* file, Capture& capture) {
+  std::uint8_t block[65536];
+  for (;;) {
+    errno = 0;
+    const std::size_t got = std::fread(block, 1, sizeof block, file);
+    capture.bytes.insert(capture.bytes.end(), block, block + got);
+    if (capture.bytes.size() > MostStreamBytes) {
+      capture.failure = "holds more than " + std::to_string(MostStreamBytes) +
+                        " bytes, more than either program sends";
+      return;
+    }
+    if (got < sizeof block) break;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  if (std::ferror(file)) capture.failure = "cannot be read" + Reason();
 }
 
-bool WriteAll(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  const auto size = static_cast<std::streamsize>(bytes.size());
-  const char* data = reinterpret_cast<const char*>(bytes.data());
-  if (name == "-")
-    return static_cast<bool>(std::cout.write(data, size).flush());
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  return out && out.write(data, size).flush();
+Capture ReadAll(const std::string& name) {
+  Capture capture;
+  if (name == "-") {
+    ReadStream(stdin, capture);
+    return capture;
+  }
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    capture.failure = "cannot be opened" + Reason();
+    return capture;
+  }
+  ReadStream(file, capture);
+  std::fclose(file);  // read only: its close loses nothing
+  return capture;
+}
+
+// Writes every byte to the file `name` (standard output for "-") and
+// closes it: empty, or why it failed.
+std::string WriteAll(const std::string& name,
+                     const std::vector<std::uint8_t>& bytes) {
+  const bool standardOutput = name == "-";
+  errno = 0;
+  std::FILE* file = standardOutput ? stdout : std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return "cannot be made" + Reason();
+  errno = 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+      std::fflush(file) == 0;
+  std::string failure = written ? "" : "cannot be written" + Reason();
+  if (!standardOutput) {
+    errno = 0;
+    if (std::fclose(file) != 0 && failure.empty()) {
+      failure = "cannot be written" + Reason();
+    }
+  }
+  return failure;
+}
+
+// Whether `name` ends in ".png", in any case (PAGE.PNG on Windows).
+bool NamesPng(const std::string& name) {
+  constexpr std::string_view Png = ".png";
+  if (name.size() < Png.size()) return false;
+  for (std::size_t i = 1; i <= Png.size(); ++i) {
+    const char c = name[name.size() - Png.size() + i - 1];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != Png[i - 1]) return false;
+  }
+  return true;
 }
 
 std::string Hex(std::uint8_t byte) {
@@ -121,30 +187,42 @@ std::string Where(const std::vector<std::uint8_t>& stream,
          Hex(stream[fault.offset]) + "): " + fault.reason;
 }
 
-}  // namespace
+#ifndef TOOLSET_PNG
+#define TOOLSET_PNG 0
+#endif
 
-int main(int argc, char** argv) {
-  Options options;
-  if (const auto status = ParseOptions(argc, argv, options)) return *status;
+// The page as a PNG image; empty when it cannot be made.
+std::vector<std::uint8_t> Png([[maybe_unused]] const PrintedPage& page) {
+#if TOOLSET_PNG
+  return PngImage(page);
+#else
+  return {};
+#endif
+}
 
-  const auto stream = ReadAll(options.capture);
-  if (!stream) return Fail("cannot read " + options.capture);
-  if (stream->empty()) {
+// The whole run: the exit status.
+int Preview(const Options& options) {
+  const Capture capture = ReadAll(options.capture);
+  if (!capture.failure.empty()) {
+    return Fail(options.capture + " " + capture.failure);
+  }
+  const std::vector<std::uint8_t>& stream = capture.bytes;
+  if (stream.empty()) {
     return Fail(options.capture +
                 " is empty: nothing was sent to the printer (a print "
                 "declined or refused sends nothing)");
   }
   const std::optional<PrinterLanguage> language =
-      options.language ? options.language : DetectLanguage(*stream);
+      options.language ? options.language : DetectLanguage(stream);
   if (!language) {
     return Fail(options.capture + ": " +
-                Where(*stream, {0,
-                                "neither pcxdot's ESC/P stream (ESC @) "
-                                "nor pcxlaser's PCL stream (ESC * t)"}));
+                Where(stream, {0,
+                               "neither pcxdot's ESC/P stream (ESC @) "
+                               "nor pcxlaser's PCL stream (ESC * t)"}));
   }
-  const PreviewResult result = ReadPrinterStream(*stream, *language);
+  const PreviewResult result = ReadPrinterStream(stream, *language);
   if (result.fault) {
-    return Fail(options.capture + ": " + Where(*stream, *result.fault));
+    return Fail(options.capture + ": " + Where(stream, *result.fault));
   }
   const PrintedPage& page = result.page;
   if (page.width == 0 || page.height == 0) {
@@ -152,8 +230,29 @@ int main(int argc, char** argv) {
                 ": nothing is printed: " + std::to_string(page.height) +
                 " dot rows of " + std::to_string(page.width) + " dots");
   }
-  if (!WriteAll(options.page, PbmImage(page))) {
-    return Fail("cannot write " + options.page);
+  const std::vector<std::uint8_t> image =
+      NamesPng(options.page) ? Png(page) : PbmImage(page);
+  if (image.empty()) {
+    return Fail(options.page + " cannot be made: " +
+                (TOOLSET_PNG ? "no memory for the image"
+                             : "this printpreview is built without zlib "
+                               "and writes PBM images only"));
   }
+  const std::string failure = WriteAll(options.page, image);
+  if (!failure.empty()) return Fail(options.page + " " + failure);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing here throws for an input; memory running out is the one
+  // exception left, and it is a failure like any other.
+  try {
+    Options options;
+    if (const auto status = ParseOptions(argc, argv, options)) return *status;
+    return Preview(options);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/windows/console_window.h"
 #include "host/windows/windows_errors.h"
 
 // The table's codes are those of the Windows headers.
@@ -312,6 +313,7 @@ int WindowsHost::ClosePrinter() {
 }
 
 void WindowsHost::Exit(int code) {
+  HoldOwnConsoleWindow();
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }
 

@@ -107,9 +107,15 @@ class Session:
         return None
 
 
-def dialogue(name, command, cwd, steps):
+# A program alone on its console (as each is here) keeps its window open
+# after its last message until Enter is typed (tests/windows/window_test.py).
+CLOSE_LINE = b"Press Enter to close this window."
+
+
+def dialogue(name, command, cwd, steps, holds=True):
     """Runs `command` in `cwd`, typing each answer of `steps` once its
-    prompt is on the screen; the exit code and the screen after the last
+    prompt is on the screen, and Enter once the close line is shown when
+    it `holds` its window; the exit code and the screen after the last
     prompt."""
     session = Session(command, cwd)
     after = 0
@@ -119,6 +125,11 @@ def dialogue(name, command, cwd, steps):
             break
         after = len(screen_text(session.raw))
         session.type(answer)
+    if holds:
+        if session.wait_for(CLOSE_LINE):
+            session.type(b"\r")
+        else:
+            fail(f"{name}: no close line: {screen_text(session.raw)[after:]!r}")
     code = session.end()
     return code, screen_text(session.raw)[after:]
 
@@ -212,7 +223,8 @@ def sessions(program, windows, linux, capture):
         with open(capture, "wb") as f:
             f.write(b"old bytes")
         before = sorted(os.listdir(windows))
-        code, screen = dialogue(name, program(prog), windows, zip(prompts, [a.encode() for a in answers]))
+        code, screen = dialogue(name, program(prog), windows, zip(prompts, [a.encode() for a in answers]),
+                                holds=False)
         if code != 255:
             fail(f"{name}: exit code {code}, expected 255")
         if screen.strip(b"\r\n ^C"):

@@ -1,0 +1,55 @@
+# What a Windows user gets beside the programs' code: version information
+# in every program (cmake/version.rc.in, compiled by windres as CMake's RC
+# language), and the checks of the hardening that the toolchain file sets.
+enable_language(RC)
+
+set(TOOLSET_RC_PRODUCT "Chelator toolset")
+set(TOOLSET_RC_COMPANY "The chelator toolset developers")
+set(TOOLSET_RC_COPYRIGHT "Copyright 2026 The chelator toolset developers. MIT License.")
+
+# What each program does, in Explorer's words ("File description").
+set(toolset_rc_const2dbf "Turns a constants file into a dBase III table")
+set(toolset_rc_dbf2const "Turns a dBase III table back into a constants file")
+set(toolset_rc_pcxdot "Prints a PCX image on an ESC/P dot-matrix printer")
+set(toolset_rc_pcxlaser "Prints a PCX image on a PCL laser printer")
+set(toolset_rc_printpreview "Shows the page of a captured print as an image")
+set(toolset_rc_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
+
+foreach(toolset_rc_program IN LISTS toolset_rc_programs)
+  set(toolset_rc_description "${toolset_rc_${toolset_rc_program}}")
+  set(rc ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${rc} @ONLY)
+  target_sources(${toolset_rc_program} PRIVATE ${rc})
+endforeach()
+
+# The build stops when the hardening flags are lost.
+add_library(windows_flags_check OBJECT ${CMAKE_CURRENT_LIST_DIR}/windows_flags_check.cpp)
+
+if(TOOLSET_TESTS)
+  # Read back as Windows reads it, for Explorer's Properties.
+  set(expected ${CMAKE_BINARY_DIR}/resources/expected_version_info.h)
+  set(lines "")
+  foreach(program IN LISTS toolset_rc_programs)
+    string(APPEND lines "    {L\"${program}\", L\"${toolset_rc_${program}}\"},\n")
+  endforeach()
+  file(WRITE ${expected}.in
+    "// What each program's version information must say.\n"
+    "#define TOOLSET_PRODUCT L\"${TOOLSET_RC_PRODUCT}\"\n"
+    "#define TOOLSET_VERSION L\"${PROJECT_VERSION}\"\n"
+    "#define TOOLSET_VERSION_MS ((${PROJECT_VERSION_MAJOR}u << 16) | ${PROJECT_VERSION_MINOR}u)\n"
+    "#define TOOLSET_VERSION_LS (${PROJECT_VERSION_PATCH}u << 16)\n"
+    "struct ExpectedProgram {\n  const wchar_t* name;\n  const wchar_t* description;\n};\n"
+    "constexpr ExpectedProgram ExpectedPrograms[] = {\n${lines}};\n")
+  configure_file(${expected}.in ${expected} COPYONLY)
+  toolset_test(windows_version_info_test
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/version_info_test.cpp LIBS version)
+  target_include_directories(windows_version_info_test PRIVATE ${CMAKE_BINARY_DIR}/resources)
+  target_compile_definitions(windows_version_info_test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+  add_dependencies(windows_version_info_test ${toolset_rc_programs})
+
+  # The files themselves, read on this machine (add_test: no emulator).
+  add_test(NAME windows_pe_headers
+    COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/pe_header_test.sh ${CMAKE_OBJDUMP}
+            $<TARGET_FILE:const2dbf> $<TARGET_FILE:dbf2const> $<TARGET_FILE:pcxdot>
+            $<TARGET_FILE:pcxlaser> $<TARGET_FILE:printpreview>)
+endif()
