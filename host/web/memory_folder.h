@@ -1,0 +1,84 @@
+// The working folder of a program run in the browser: the files that the
+// user added to the page, and those that the program creates, in memory.
+//
+// One flat folder, as a user's folder of downloads is: a name is a file in
+// it or nothing. Names are the bytes the program passes; letters A to Z
+// match a to z, as on the DOS, Windows and macOS file systems that the
+// page's users know, and a file keeps the name it was first given. Every
+// file that is created or written is reported to an observer, so that the
+// page holds the same files while the program runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform.h"
+
+class MemoryFolder {
+ public:
+  // Told of every change as it is made: a file created (or emptied), bytes
+  // written at a file's end.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void Created(std::string_view name) = 0;
+    virtual void Written(std::string_view name, const std::uint8_t* data,
+                         std::size_t size) = 0;
+  };
+
+  // `observer` may be null; it must outlive the folder otherwise.
+  explicit MemoryFolder(Observer* observer) : observer_(observer) {}
+
+  // A file the user added: replaces a file of the same name. Not reported.
+  void Put(std::string_view name, const std::uint8_t* data, std::size_t size);
+  // The bytes of the file of that name, or null.
+  const std::vector<std::uint8_t>* Bytes(std::string_view name) const;
+  // The name the file is kept under, or empty.
+  std::string StoredName(std::string_view name) const;
+
+  // The DOS calls, with their DOS error numbers: an empty name, or a name
+  // that no file has, is file not found (2); a name with a '/' in it (past
+  // a leading "./") is path not found (3), since the folder holds no
+  // folders; "." and ".." are the folder itself, found as a directory and
+  // refused (5) by Open and Create.
+  [[nodiscard]] int FindFirst(const char* name, std::uint64_t& size) const;
+  [[nodiscard]] int Open(const char* name, FileHandle& handle);
+  [[nodiscard]] int Create(const char* name, FileHandle& handle);
+  // A handle that is not open is an invalid handle (6); reading a file
+  // opened by Create, or writing one opened by Open, is access denied (5).
+  [[nodiscard]] int Read(FileHandle handle, std::uint8_t* buffer,
+                         std::size_t size, std::size_t& got);
+  [[nodiscard]] int Write(FileHandle handle, const std::uint8_t* data,
+                          std::size_t size);
+  [[nodiscard]] int Close(FileHandle handle);
+
+  std::size_t OpenHandles() const { return handles_.size(); }
+
+ private:
+  // Orders names with A to Z taken as a to z.
+  struct NameOrder {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  struct File {
+    std::string name;  // as first given
+    std::vector<std::uint8_t> bytes;
+  };
+  struct OpenFile {
+    std::string key;
+    std::size_t position = 0;  // bytes from the start, for reading
+    bool writing = false;
+  };
+  enum class NameKind { File, Folder, Missing, InSubfolder };
+
+  // What a name names, and the name without a leading "./".
+  static NameKind Classify(std::string_view name, std::string& plain);
+
+  Observer* observer_;
+  std::map<std::string, File, NameOrder> files_;
+  std::map<FileHandle, OpenFile> handles_;
+  FileHandle nextHandle_ = 5;  // 0 to 4 are DOS's standard handles
+};

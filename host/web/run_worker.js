@@ -1,0 +1,176 @@
+// One run of one program, in a worker of its own: the page starts a fresh
+// worker for every run (host/web/program_run.js), so that nothing of one run
+// is left for the next, and ends it at once for Ctrl-C.
+//
+// The page sends, in order:
+//   {type: 'start', script, module, files: [[nameBytes, bytes], ...]}
+//   {type: 'input', bytes}   typed bytes: at most one line end each
+//   {type: 'end'}            the end of the input (Ctrl-D at a line start)
+// The worker sends:
+//   {type: 'changes', ops}   what the run did, in order: ['out', bytes]
+//                            console, ['printer', bytes], ['create', name],
+//                            ['write', name, bytes]
+//   {type: 'exit', code}     the run ended with that exit code
+//   {type: 'failed', message} the program's code failed (a fault of ours)
+// Changes go out before the program waits for input, at its end, and at
+// least every FlushMs while it runs, so that the page shows the console and
+// holds the files and the printer stream as they are made.
+'use strict';
+
+const FlushMs = 20;
+
+// The changes not yet sent: runs of the same kind merged into one op.
+let ops = [];
+let pendingParts = null;  // the byte parts of the last op
+let lastFlush = 0;
+let callsSinceCheck = 0;
+
+function addBytes(kind, name, bytes) {
+  const last = ops[ops.length - 1];
+  if (last && last.kind === kind && last.name === name && pendingParts) {
+    pendingParts.push(bytes.slice());
+  } else {
+    pendingParts = [bytes.slice()];
+    ops.push({kind, name, parts: pendingParts});
+  }
+  if (++callsSinceCheck >= 64) {
+    callsSinceCheck = 0;
+    if (performance.now() - lastFlush >= FlushMs) flush();
+  }
+}
+
+function joined(parts) {
+  if (parts.length === 1) return parts[0];
+  let size = 0;
+  for (const part of parts) size += part.length;
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    all.set(part, at);
+    at += part.length;
+  }
+  return all;
+}
+
+function flush() {
+  lastFlush = performance.now();
+  if (ops.length === 0) return;
+  const sent = [];
+  const buffers = [];
+  for (const op of ops) {
+    if (op.kind === 'create') {
+      sent.push(['create', op.name]);
+      continue;
+    }
+    const bytes = joined(op.parts);
+    buffers.push(bytes.buffer);
+    sent.push(op.kind === 'write' ? ['write', op.name, bytes] : [op.kind, bytes]);
+  }
+  ops = [];
+  pendingParts = null;
+  self.postMessage({type: 'changes', ops: sent}, buffers);
+}
+
+// Typed input not yet read: byte arrays, and null for an end of input.
+const typed = [];
+let waiting = null;  // {size, wake} while the program waits for input
+
+function giveInput() {
+  if (!waiting || typed.length === 0) return;
+  const {size, wake} = waiting;
+  waiting = null;
+  const first = typed[0];
+  if (first === null) {
+    typed.shift();
+    wake(new Uint8Array(0));
+    return;
+  }
+  if (first.length <= size) {
+    typed.shift();
+    wake(first);
+    return;
+  }
+  typed[0] = first.subarray(size);
+  wake(first.subarray(0, size));
+}
+
+// The exception that web_exit throws to leave the program's code.
+const ended = {ended: true};
+let finished = false;
+
+function finish(message) {
+  if (finished) return;
+  finished = true;
+  flush();
+  self.postMessage(message);
+  self.close();
+}
+
+const webHost = {
+  ended,
+  readInput(size, wake) {
+    flush();
+    waiting = {size, wake};
+    giveInput();
+  },
+  writeOutput(bytes) { addBytes('out', null, bytes); },
+  writePrinter(bytes) { addBytes('printer', null, bytes); },
+  fileCreated(name) {
+    ops.push({kind: 'create', name});
+    pendingParts = null;
+  },
+  fileWritten(name, bytes) {
+    addBytes('write', String.fromCharCode(...name), bytes);
+  },
+  exit(code) { finish({type: 'exit', code}); },
+};
+
+function failed(error) {
+  if (error === ended) return;
+  finish({type: 'failed', message: String(error && error.message || error)});
+}
+
+async function start(message) {
+  importScripts(message.script);
+  const program = await createProgram({
+    webHost,
+    instantiateWasm(imports, done) {
+      WebAssembly.instantiate(message.module, imports)
+          .then((instance) => done(instance), failed);
+      return {};
+    },
+    print: () => {},
+    printErr: () => {},
+    onAbort: (what) => failed(new Error('aborted: ' + what)),
+  });
+  for (const [name, bytes] of message.files) {
+    const namePtr = program._malloc(name.length + 1);
+    const dataPtr = program._malloc(bytes.length + 1);
+    program.HEAPU8.set(name, namePtr);
+    program.HEAPU8.set(bytes, dataPtr);
+    program._web_add_file(namePtr, name.length, dataPtr, bytes.length);
+    program._free(namePtr);
+    program._free(dataPtr);
+  }
+  lastFlush = performance.now();
+  // main's own return, should a program return from it, ends the run too.
+  const code = await program.ccall('main', 'number', [], [], {async: true});
+  finish({type: 'exit', code: code & 0xFF});
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  switch (message.type) {
+    case 'start':
+      start(message).catch(failed);
+      break;
+    case 'input':
+      typed.push(message.bytes);
+      giveInput();
+      break;
+    case 'end':
+      typed.push(null);
+      giveInput();
+      break;
+  }
+};
