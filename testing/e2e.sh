@@ -16,6 +16,8 @@
 #                              ends the watcher
 #   read_call_number           prints the number of the read system call
 #                              on this machine
+#   poll_call_number           the same for the call that the C library's
+#                              poll() makes (poll or ppoll); needs python3
 set -u
 failures=0
 # How long a run or a wait for an event may take before it counts as hung:
@@ -98,6 +100,36 @@ read_call_number() {
   kill $pid 2>/dev/null
   wait $pid 2>/dev/null
   rm -f read_call.fifo
+  [ -n "$number" ] || return 1
+  echo "$number"
+}
+
+# The number of the system call that the C library's poll() makes here
+# (poll on some processors, ppoll on others), learnt the same way from
+# Python's poll of a pipe that nothing writes to: it says "ready" just
+# before it polls, and is then seen asleep with one descriptor to watch.
+poll_call_number() {
+  local pid call nfds state i number="" ready
+  exec 6< <(exec python3 -c '
+import os, select, sys
+r, w = os.pipe()
+p = select.poll()
+p.register(r, select.POLLIN)
+print(os.getpid(), flush=True)
+p.poll()
+' 2>/dev/null)
+  read -r pid <&6 || { exec 6<&-; return 1; }
+  for i in $(seq $((hang_seconds * 20))); do
+    if read -r call _ nfds _ < "/proc/$pid/syscall" 2>/dev/null &&
+       [ "$call" != running ] && [ "$nfds" = 0x1 ] &&
+       read -r _ _ state _ < "/proc/$pid/stat" 2>/dev/null && [ "$state" = S ]; then
+      number=$call
+      break
+    fi
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null
+  exec 6<&-
   [ -n "$number" ] || return 1
   echo "$number"
 }
