@@ -24,7 +24,6 @@
 #include "common/fake_platform.h"
 #include "common/checked_io.h"
 #include "common/stop.h"
-#include "common/pending_error.h"
 
 namespace {
 
@@ -85,23 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FakePlatform fake;
   fake.input.assign(input.begin(), input.end());
   fake.inputChunk = chunk;
-  StartRun(fake);
+  Run run(fake);
   ModelReader model(input);
 
   for (std::size_t n = 1; n <= operations; ++n) {
     const std::uint8_t code = codes[n - 1];
     const int operation = static_cast<int>(n);
     if ((code & 0x80) != 0) {
-      const char got = ReadAnswer(fake);
+      const char got = ReadAnswer(run);
       if (got != model.Answer()) Fail("wrong answer", operation);
     } else {
       const std::size_t capacity = code % 80 + 1;
       LineText line;
-      ReadLine(fake, line, capacity);
+      ReadLine(run, line, capacity);
       if (line.length > capacity) Fail("line over its capacity", operation);
       if (line.View() != model.Line(capacity)) Fail("wrong line", operation);
     }
-    if (PendingError() != 0) Fail("an error is pending", operation);
+    if (run.pending != 0) Fail("an error is pending", operation);
   }
   if (!fake.output.empty()) Fail("reading wrote to standard output", 0);
   return 0;

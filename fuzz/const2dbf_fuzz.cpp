@@ -18,6 +18,7 @@
 
 #include "common/fake_platform.h"
 #include "const2dbf/export.h"
+#include "testing/failure_places.h"
 #include "constants/format_constant.h"
 
 namespace {
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FakePlatform fake;
   fake.files[ConstantsName].bytes.assign(data, data + size);
   fake.input = ConstantsName + "\r\n" + TableName + "\r\n";
-  const int exitCode = RunOnFake(fake, ExportToEnd);
+  const int exitCode = RunOnFake(fake, RunExport);
 
   if (fake.files[ConstantsName].bytes !=
       std::vector<std::uint8_t>(data, data + size)) {
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < ConstantsSize) {
     if (exitCode != 100) Fail("a short file must stop with 100");
     if (fake.output !=
-        ConstantsPrompt + "Runtime error 100 at 1101:0005.\r\n") {
+        ConstantsPrompt + RuntimeErrorLine(100, "const2dbf", "ReadRecords")) {
       Fail("wrong console output for a short file");
     }
     if (fake.files.count(TableName) != 0) Fail("table created");

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FakePlatform fake;
   fake.files[TableName].bytes.assign(data, data + size);
   fake.input = TableName + "\r\n" + ConstantsName + "\r\n";
-  const int exitCode = RunOnFake(fake, ImportToEnd);
+  const int exitCode = RunOnFake(fake, RunImport);
 
   if (exitCode != 0) Fail("exit code not 0");
   if (fake.files[TableName].bytes !=

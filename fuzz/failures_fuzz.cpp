@@ -2,7 +2,7 @@
 // failing with any DOS error, through the fake host.
 //
 // Input layout: byte 1 chooses the program (mod 4), byte 2 the kind of
-// call (mod 11), byte 3 which call of that kind fails (1 to 256), byte 4
+// call (mod 12, in the order of Call), byte 3 which call of that kind fails (1 to 256), byte 4
 // the error (from the list below), byte 5 bit 0 whether standard output is
 // a file; the rest is the input file (a constants file, a table or an
 // image).
@@ -14,7 +14,9 @@
 // what that run gave them; the console shows a prefix of that run's text
 // and then one ending: the program's own message for a lookup, open or
 // create, or "Runtime error NNN at XXXX:XXXX." with the injected error as
-// NNN and as exit code, under the program's own module number.
+// NNN and as exit code, at one of the program's places in the failure table
+// (testing/failure_places.h). An image's rows are bounded as in
+// testing/bounded_image.h, so that one input never takes long.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fake_platform.h"
@@ -30,17 +33,17 @@
 #include "dbf2const/import.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/bounded_image.h"
+#include "testing/failure_places.h"
 
 namespace {
 
 constexpr std::array<int, 11> Errors{2,   3,   4,   5,   6,  100,
                                      101, 152, 159, 160, 161};
-constexpr int CallKinds = 11;
 
-struct Program {
-  const char* name;
-  void (*run)(Platform&);
-  const char* module;      // the first two digits of every place
+struct Subject {
+  const char* name;  // also its name in the failure table
+  Program run;
   std::string inputName;   // the file it reads
   std::string outputName;  // the file it writes, if any
   std::string answers;     // the console input
@@ -51,33 +54,33 @@ struct Program {
   std::string createFailed;
 };
 
-const Program Programs[] = {
-    {"const2dbf", ExportToEnd, "11", "in.kdt", "out.dbf",
+const Subject Programs[] = {
+    {"const2dbf", RunExport, "in.kdt", "out.dbf",
      "in.kdt\r\nout.dbf\r\n", 0, "",
      "in.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n",
      "UNABLE TO CREATE DBase FILE\r\n"},
-    {"dbf2const", ImportToEnd, "12", "in.dbf", "out.kdt",
+    {"dbf2const", RunImport, "in.dbf", "out.kdt",
      "in.dbf\r\nout.kdt\r\n", 0, "in.dbf FILE NOT FOUND\r\n",
      "UNABLE TO OPEN DBase FILE\r\n", "NOT UNABLE TO CREATE KDT FILE\r\n"},
-    {"pcxdot", RunDotPrint, "13", "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
+    {"pcxdot", RunDotPrint, "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
      "CANNOT READ FILE in.pcx\r\n", ""},
-    {"pcxlaser", RunLaserPrint, "14", "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
+    {"pcxlaser", RunLaserPrint, "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
      "CANNOT READ FILE in.pcx\r\n", ""},
 };
 
-[[noreturn]] void Fail(const Program& p, const char* what) {
+[[noreturn]] void Fail(const Subject& p, const char* what) {
   std::fprintf(stderr, "%s: %s\n", p.name, what);
   std::abort();
 }
 
-struct Run {
+struct Outcome {
   std::unique_ptr<FakePlatform> fake = std::make_unique<FakePlatform>();
   int exitCode = -1;
 };
 
-Run RunProgram(const Program& p, const std::uint8_t* file, std::size_t size,
+Outcome RunProgram(const Subject& p, const std::uint8_t* file, std::size_t size,
                bool outputIsDevice, Call call, int nth, int error) {
-  Run run;
+  Outcome run;
   FakePlatform& fake = *run.fake;
   fake.files[p.inputName].bytes.assign(file, file + size);
   fake.input = p.answers;
@@ -98,29 +101,23 @@ bool IsPrefix(const Bytes& part, const Bytes& whole) {
          std::equal(part.begin(), part.end(), whole.begin());
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// The run-time error line for `error`, under the program's module; its
+// The run-time error line for `error` at one of the program's places; its
 // length, or 0 when `output` does not end with one.
-std::size_t RuntimeErrorLength(const Program& p, const std::string& output,
+std::size_t RuntimeErrorLength(const Subject& p, const std::string& output,
                                int error) {
   char start[32];
-  std::snprintf(start, sizeof start, "Runtime error %03d at %s", error,
-                p.module);
+  std::snprintf(start, sizeof start, "Runtime error %03d at ", error);
   const std::string head = start;
-  const std::size_t length = head.size() + 2 + 1 + 4 + 3;  // "XX:XXXX.\r\n"
+  const std::size_t length = head.size() + 9 + 3;  // "XXXX:XXXX.\r\n"
   if (output.size() < length) return 0;
   const std::string line = output.substr(output.size() - length);
-  if (!StartsWith(line, head)) return 0;
-  const std::string place = line.substr(head.size());
-  if (!IsHex(place[0]) || !IsHex(place[1]) || place[2] != ':') return 0;
-  for (std::size_t i = 3; i <= 6; ++i) {
-    if (!IsHex(place[i])) return 0;
+  if (!StartsWith(line, head) || line.substr(head.size() + 9) != ".\r\n") {
+    return 0;
   }
-  return place.substr(7) == ".\r\n" ? length : 0;
+  return IsPlaceOf(p.name, line.substr(head.size(), 9)) ? length : 0;
 }
 
-const std::string& OwnMessage(const Program& p, Call call) {
+const std::string& OwnMessage(const Subject& p, Call call) {
   static const std::string none;
   switch (call) {
     case Call::FindFirst:
@@ -137,6 +134,7 @@ const std::string& OwnMessage(const Program& p, Call call) {
     case Call::GetDate:
     case Call::OpenPrinter:
     case Call::WritePrinter:
+    case Call::ClosePrinter:
       break;
   }
   return none;
@@ -147,16 +145,18 @@ const std::string& OwnMessage(const Program& p, Call call) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 5) return 0;
-  const Program& p = Programs[data[0] % 4];
+  const Subject& p = Programs[data[0] % 4];
   const auto call = static_cast<Call>(data[1] % CallKinds);
   const int nth = data[2] + 1;
   const int error = Errors[data[3] % Errors.size()];
   const bool outputIsDevice = (data[4] & 1) == 0;
-  const std::uint8_t* file = data + 5;
-  const std::size_t fileSize = size - 5;
+  std::vector<std::uint8_t> input(data + 5, data + size);
+  if (p.inputName == "in.pcx") input = BoundedImage(std::move(input));
+  const std::uint8_t* file = input.data();
+  const std::size_t fileSize = input.size();
 
-  const Run good = RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
-  const Run failed =
+  const Outcome good = RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
+  const Outcome failed =
       RunProgram(p, file, fileSize, outputIsDevice, call, nth, error);
   const FakePlatform& g = *good.fake;
   const FakePlatform& f = *failed.fake;

@@ -5,8 +5,11 @@
 // bytes, which follow), bit 3 set when standard output is a file rather
 // than a device; the rest is the image file.
 //
+// The work of an input is bounded: a header that claims more rows than the
+// file could hold claims fewer (testing/bounded_image.h).
+//
 // Properties, for pcxdot and pcxlaser alike: the console shows exactly one
-// of the specified endings (run-time error 100 for a file shorter than its
+// of the program's endings (run-time error 100 for a file shorter than its
 // header; the dialogue, then one refusal with exit code 1, or the question
 // and nothing more after any answer but Y, or the counts and "SUCCESSFULL"
 // with exit code 0); the printer gets nothing unless the user said Y, and
@@ -24,6 +27,7 @@
 #include "common/fake_platform.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/bounded_image.h"
 
 namespace {
 
@@ -34,14 +38,14 @@ constexpr std::size_t HeaderSize = 128;
 
 struct Printer {
   const char* name;
-  void (*program)(Platform&);
+  Program program;
   const char* readerModule;  // the first four digits of the reader's places
   unsigned widthLimit;       // bytes per line
   const char* badLength;
   bool bands;  // pcxdot prints bands of 8 rows, pcxlaser raster rows
 };
 
-constexpr Printer Printers[] = {
+const Printer Printers[] = {
     {"pcxdot", RunDotPrint, "1301", 80, "BAD LINE LENGTH", true},
     {"pcxlaser", RunLaserPrint, "1401", 120, "BAD PCX FORMAT", false},
 };
@@ -194,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < 1 + answerLength) return 0;
   const std::string answer(reinterpret_cast<const char*>(data + 1),
                            answerLength);
-  const Bytes file(data + 1 + answerLength, data + size);
+  const Bytes file = BoundedImage(Bytes(data + 1 + answerLength, data + size));
   const bool yes = !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
 
   for (const Printer& printer : Printers) {

@@ -194,6 +194,24 @@ TEST(RunDotPrint, PrintsWholeBandsOnly) {
   }
 }
 
+// The longest image a header gives, 32767 rows, with the data of its first
+// band only: 4095 bands, every one after the end of the file blank. (The
+// fuzz targets bound the rows after the end of the file; this is that path.)
+TEST(RunDotPrint, PrintsTheLongestImageAfterItsFileEnds) {
+  const auto run = Print(RunDotPrint, HeaderBytes({0, 63, 32766, 1, 1, 8}) +
+                                          std::string(64, '\0'));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH = 32767\r\n 8 bytes/line\r\n") +
+                Counts(4095, 8) + "SUCCESSFULL\r\n");
+  const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
+  std::string bands = BandLine(command, std::string(64, '\xFF'));
+  for (int band = 2; band <= 4095; ++band) {
+    bands += BandLine(command, std::string(64, '\0'));
+  }
+  EXPECT_EQ(PrinterText(run.fake), PrinterSetUp + bands + PrinterReset);
+}
+
 TEST(RunDotPrint, SendsEachBandInOneWrite) {
   // 80 bytes per line, three bands of black: 647 bytes per band.
   const auto run = Print(RunDotPrint, HeaderBytes({0, 639, 23, 1, 1, 80}) +

@@ -216,6 +216,23 @@ TEST(RunLaserPrint, AFailedImageReadIsARunTimeError) {
                 "Runtime error 161 at 1402:0002.\r\n");
 }
 
+// The longest image a header gives, 32767 rows, with the data of its first
+// row only: every row after the end of the file is printed blank. (The fuzz
+// targets bound the rows after the end of the file; this is that path.)
+TEST(RunLaserPrint, PrintsTheLongestImageAfterItsFileEnds) {
+  const auto run = Print(RunLaserPrint, HeaderBytes({0, 63, 32766, 1, 1, 8}) +
+                                            std::string(8, '\0'));
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.fake.output,
+            Dialogue("WIDTH =  64  LENGTH = 32767\r\n 8 bytes/line\r\n") +
+                Counts(32767, 1) + "SUCCESSFULL\r\n");
+  std::string rows = "\x1B*b8W" + std::string(8, '\xFF');
+  for (int row = 2; row <= 32767; ++row) {
+    rows += "\x1B*b8W" + std::string(8, '\0');
+  }
+  EXPECT_EQ(PrinterText(run.fake), RasterStart + rows + RasterEnd);
+}
+
 TEST(RunLaserPrint, RunsAgainFromAFreshState) {
   // A wide print, then a narrow one in the same process.
   const auto wide = Print(RunLaserPrint,

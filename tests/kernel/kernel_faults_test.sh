@@ -19,8 +19,10 @@
 # the failure).
 #
 # Arguments: injected|real, const2dbf, dbf2const, a pcxdot and a pcxlaser
-# built with LPT1 at the paths given after each, the examples directory and
-# a scratch directory.
+# built with LPT1 at the paths given after each, the examples directory, a
+# scratch directory and the failure_places tool, which prints the table of
+# failure places (testing/failure_places.h): a case names the place of its
+# run-time error by program and step, as {const2dbf.ReadRecords}.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 mode=$1
@@ -32,6 +34,7 @@ pcxlaser=$6
 laser_lpt1=$7
 examples=$8
 work=$9
+failure_places=${10}
 source "$here/../../pcx/end_to_end_lib.sh"
 e2e_start "$work"
 if [ "$mode" = injected ]; then
@@ -45,9 +48,35 @@ if [ "$mode" = injected ]; then
   fi
 fi
 
-# A run that has not ended after 20 seconds has hung; it is killed (exit
-# code 124 then).
-limit() { timeout -k 5 20 "$@"; }
+# The failure places by program and step, from the one table.
+declare -A place
+while read -r program step at; do
+  place[$program.$step]=$at
+done < <("$failure_places")
+[ ${#place[@]} -gt 0 ] || { echo "no failure places from $failure_places"; exit 1; }
+
+# with_places TEXT: sets placed to TEXT with every {program.Step} replaced
+# by its place.
+with_places() {
+  local key
+  placed=$1
+  while [[ $placed =~ \{([a-z0-9]+\.[A-Za-z]+)\} ]]; do
+    key=${BASH_REMATCH[1]}
+    [ -n "${place[$key]:-}" ] || { fail "no failure place $key"; break; }
+    placed=${placed//"{$key}"/${place[$key]}}
+  done
+}
+
+# guarded COMMAND...: runs COMMAND with the caller's standard streams; one
+# that has not ended 20 seconds after it started has hung, and is killed
+# (exit code 137 then) by the watcher of testing/e2e.sh.
+guarded() {
+  "$@" <&0 & local pid=$!
+  watch $pid
+  wait $pid; local code=$?
+  unwatch
+  return $code
+}
 
 C1='NAME OF PLIX CONSTANTS FILE TO CONVERT? '
 C2='NAME OF DBASEIII FILE TO SAVE TO? '
@@ -100,6 +129,7 @@ expect_case() {
   expect_code "$name" "$want" "$got"
   text=${text//<C1>/$C1}; text=${text//<C2>/$C2}
   text=${text//<D1>/$D1}; text=${text//<D2>/$D2}; text=${text//<DOT>/$DOT}
+  with_places "$text"; text=$placed
   case $text in
     any) cp out.txt want.txt ;;
     ok) cp "good.$program.out" want.txt ;;
@@ -137,7 +167,7 @@ cp "$examples/sample.kdt" sample.kdt
 good_run() {
   local program=$1 text=${2:-any}
   fresh "$program"
-  limit "$prog" < in.txt > out.txt; local code=$?
+  guarded "$prog" < in.txt > out.txt; local code=$?
   expect_case "good run of $program" "$program" 0 $code "$text" -
   cp out.txt "good.$program.out"
   [ -n "$made" ] && cp "$made" "good.$made"
@@ -162,35 +192,35 @@ injected_cases() {
   cat <<'EOF'
 # Console read (standard input a file): EIO 161, a closed input 6, any
 # other error 161.
-c2d|in|read:error=EIO:when=1|161|<C1>Runtime error 161 at 1101:0002.\r\n|made=none
-c2d|in|read:error=EBADF:when=1|6|<C1>Runtime error 006 at 1101:0002.\r\n|made=none
-c2d|in|read:error=EINVAL:when=1|161|<C1>Runtime error 161 at 1101:0002.\r\n|made=none
+c2d|in|read:error=EIO:when=1|161|<C1>Runtime error 161 at {const2dbf.ReadConstantsName}.\r\n|made=none
+c2d|in|read:error=EBADF:when=1|6|<C1>Runtime error 006 at {const2dbf.ReadConstantsName}.\r\n|made=none
+c2d|in|read:error=EINVAL:when=1|161|<C1>Runtime error 161 at {const2dbf.ReadConstantsName}.\r\n|made=none
 c2d|in|read:error=EINTR:when=1|0|ok|made=good
 c2d|in|read:error=EAGAIN:when=1|0|ok|made=good
 # Console write, standard output a regular file: it is written at the end
 # of the program (1101:00FF); the message after it still goes out. A full
 # disk or quota and a file-size limit 101, EIO 160, a closed output 6, any
 # other error 160.
-c2d|out|write:error=ENOSPC:when=1|101|Runtime error 101 at 1101:00FF.\r\n|made=good
-c2d|out|write:error=EDQUOT:when=1|101|Runtime error 101 at 1101:00FF.\r\n|made=good
-c2d|out|write:error=EFBIG:when=1|101|Runtime error 101 at 1101:00FF.\r\n|made=good
-c2d|out|write:error=EIO:when=1|160|Runtime error 160 at 1101:00FF.\r\n|made=good
-c2d|out|write:error=EBADF:when=1|6|Runtime error 006 at 1101:00FF.\r\n|made=good
-c2d|out|write:error=EINVAL:when=1|160|Runtime error 160 at 1101:00FF.\r\n|made=good
+c2d|out|write:error=ENOSPC:when=1|101|Runtime error 101 at {const2dbf.EndOfRun}.\r\n|made=good
+c2d|out|write:error=EDQUOT:when=1|101|Runtime error 101 at {const2dbf.EndOfRun}.\r\n|made=good
+c2d|out|write:error=EFBIG:when=1|101|Runtime error 101 at {const2dbf.EndOfRun}.\r\n|made=good
+c2d|out|write:error=EIO:when=1|160|Runtime error 160 at {const2dbf.EndOfRun}.\r\n|made=good
+c2d|out|write:error=EBADF:when=1|6|Runtime error 006 at {const2dbf.EndOfRun}.\r\n|made=good
+c2d|out|write:error=EINVAL:when=1|160|Runtime error 160 at {const2dbf.EndOfRun}.\r\n|made=good
 c2d|out|write:error=EINTR:when=1|0|ok|made=good
 # Console write, standard output a terminal (a device): every prompt goes
 # out at once, the second fails here. ENOSPC 159; EAGAIN, EBUSY, ENODEV,
 # ENXIO, ETIMEDOUT 152; EIO, EPIPE and any other 160; a closed output 6.
-c2d|tty|write:error=ENOSPC:when=2|159|<C1>Runtime error 159 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EAGAIN:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EBUSY:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=ENODEV:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=ENXIO:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=ETIMEDOUT:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EIO:when=2|160|<C1>Runtime error 160 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EPIPE:when=2|160|<C1>Runtime error 160 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EINVAL:when=2|160|<C1>Runtime error 160 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EBADF:when=1|6|Runtime error 006 at 1101:0001.\r\n|made=none
+c2d|tty|write:error=ENOSPC:when=2|159|<C1>Runtime error 159 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EAGAIN:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EBUSY:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=ENODEV:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=ENXIO:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=ETIMEDOUT:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EIO:when=2|160|<C1>Runtime error 160 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EPIPE:when=2|160|<C1>Runtime error 160 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EINVAL:when=2|160|<C1>Runtime error 160 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EBADF:when=1|6|Runtime error 006 at {const2dbf.AskConstantsName}.\r\n|made=none
 c2d|tty|write:error=EINTR:when=2|0|ok|made=good
 # File open by a typed name (2, 3, 4, 5 and any other error alike): the
 # program's own message. The fstat that refuses directories is part of the
@@ -219,69 +249,74 @@ d2c|K.KDT|openat:error=EDQUOT:when=1|0|<D1><D2>NOT UNABLE TO CREATE KDT FILE\r\n
 d2c|K.KDT|openat:error=EINTR:when=1|0|ok|made=good
 # File read, the third record: EIO 161, any other error 161, a closed
 # handle 6; a read that ends early 100.
-c2d|kdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at 1101:0005.\r\n|made=none
-c2d|kdt|read:error=EINVAL:when=3|161|<C1>Runtime error 161 at 1101:0005.\r\n|made=none
-c2d|kdt|read:error=EBADF:when=3|6|<C1>Runtime error 006 at 1101:0005.\r\n|made=none
-c2d|kdt|read:retval=0:when=3|100|<C1>Runtime error 100 at 1101:0005.\r\n|made=none
+c2d|kdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
+c2d|kdt|read:error=EINVAL:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
+c2d|kdt|read:error=EBADF:when=3|6|<C1>Runtime error 006 at {const2dbf.ReadRecords}.\r\n|made=none
+c2d|kdt|read:retval=0:when=3|100|<C1>Runtime error 100 at {const2dbf.ReadRecords}.\r\n|made=none
 c2d|kdt|read:error=EINTR:when=3|0|ok|made=good
-d2c|T.DBF|read:error=EIO:when=1|161|<D1>Runtime error 161 at 1201:0008.\r\n|made=none
+d2c|T.DBF|read:error=EIO:when=1|161|<D1>Runtime error 161 at {dbf2const.ReadTable}.\r\n|made=none
 # File write: the header (none of the table written) and the second record
 # (the header and one record written). A full disk or quota and a file-size
 # limit 101, EIO 160, a closed handle 6, any other error 160.
-c2d|T.DBF|write:error=ENOSPC:when=1|101|<C1><C2>Runtime error 101 at 1101:000C.\r\n|made=0
-c2d|T.DBF|write:error=ENOSPC:when=3|101|<C1><C2>Runtime error 101 at 1101:000D.\r\n|made=674
-c2d|T.DBF|write:error=EDQUOT:when=3|101|<C1><C2>Runtime error 101 at 1101:000D.\r\n|made=674
-c2d|T.DBF|write:error=EFBIG:when=3|101|<C1><C2>Runtime error 101 at 1101:000D.\r\n|made=674
-c2d|T.DBF|write:error=EIO:when=3|160|<C1><C2>Runtime error 160 at 1101:000D.\r\n|made=674
-c2d|T.DBF|write:error=EBADF:when=3|6|<C1><C2>Runtime error 006 at 1101:000D.\r\n|made=674
-c2d|T.DBF|write:error=EINVAL:when=3|160|<C1><C2>Runtime error 160 at 1101:000D.\r\n|made=674
+c2d|T.DBF|write:error=ENOSPC:when=1|101|<C1><C2>Runtime error 101 at {const2dbf.WriteHeader}.\r\n|made=0
+c2d|T.DBF|write:error=ENOSPC:when=3|101|<C1><C2>Runtime error 101 at {const2dbf.WriteRecord}.\r\n|made=674
+c2d|T.DBF|write:error=EDQUOT:when=3|101|<C1><C2>Runtime error 101 at {const2dbf.WriteRecord}.\r\n|made=674
+c2d|T.DBF|write:error=EFBIG:when=3|101|<C1><C2>Runtime error 101 at {const2dbf.WriteRecord}.\r\n|made=674
+c2d|T.DBF|write:error=EIO:when=3|160|<C1><C2>Runtime error 160 at {const2dbf.WriteRecord}.\r\n|made=674
+c2d|T.DBF|write:error=EBADF:when=3|6|<C1><C2>Runtime error 006 at {const2dbf.WriteRecord}.\r\n|made=674
+c2d|T.DBF|write:error=EINVAL:when=3|160|<C1><C2>Runtime error 160 at {const2dbf.WriteRecord}.\r\n|made=674
 c2d|T.DBF|write:error=EINTR:when=3|0|ok|made=good
-d2c|K.KDT|write:error=ENOSPC:when=2|101|<D1><D2>Runtime error 101 at 1201:000F.\r\n|made=497
+d2c|K.KDT|write:error=ENOSPC:when=2|101|<D1><D2>Runtime error 101 at {dbf2const.WriteRecord}.\r\n|made=497
 # Close, of the table written (1101:000E) and of the file read
 # (1101:0006): the table is whole. EIO 160, a full disk 101, a closed
 # handle 6, any other error 160; an interrupted close is done.
-c2d|T.DBF|close:error=EIO:when=1|160|<C1><C2>Runtime error 160 at 1101:000E.\r\n|made=good
-c2d|T.DBF|close:error=ENOSPC:when=1|101|<C1><C2>Runtime error 101 at 1101:000E.\r\n|made=good
-c2d|T.DBF|close:error=EDQUOT:when=1|101|<C1><C2>Runtime error 101 at 1101:000E.\r\n|made=good
-c2d|T.DBF|close:error=EBADF:when=1|6|<C1><C2>Runtime error 006 at 1101:000E.\r\n|made=good
-c2d|T.DBF|close:error=EINVAL:when=1|160|<C1><C2>Runtime error 160 at 1101:000E.\r\n|made=good
+c2d|T.DBF|close:error=EIO:when=1|160|<C1><C2>Runtime error 160 at {const2dbf.CloseTable}.\r\n|made=good
+c2d|T.DBF|close:error=ENOSPC:when=1|101|<C1><C2>Runtime error 101 at {const2dbf.CloseTable}.\r\n|made=good
+c2d|T.DBF|close:error=EDQUOT:when=1|101|<C1><C2>Runtime error 101 at {const2dbf.CloseTable}.\r\n|made=good
+c2d|T.DBF|close:error=EBADF:when=1|6|<C1><C2>Runtime error 006 at {const2dbf.CloseTable}.\r\n|made=good
+c2d|T.DBF|close:error=EINVAL:when=1|160|<C1><C2>Runtime error 160 at {const2dbf.CloseTable}.\r\n|made=good
 c2d|T.DBF|close:error=EINTR:when=1|0|ok|made=good
-c2d|kdt|close:error=EIO:when=1|160|<C1>Runtime error 160 at 1101:0006.\r\n|made=none
+c2d|kdt|close:error=EIO:when=1|160|<C1>Runtime error 160 at {const2dbf.CloseConstants}.\r\n|made=none
 # Printer open, before the first prompt: the failure stays pending, so the
 # prompt is never shown. 2, 3, 4, 5; ENXIO and ENODEV (nothing behind the
 # path now) 152; any other error 5, also of the fcntl that makes the
 # printer's writes wait.
-dot|lpt|openat:error=ENOENT:when=1|2|Runtime error 002 at 1301:0001.\r\n|-
-dot|lpt|openat:error=ENOTDIR:when=1|3|Runtime error 003 at 1301:0001.\r\n|-
-dot|lpt|openat:error=ELOOP:when=1|3|Runtime error 003 at 1301:0001.\r\n|-
-dot|lpt|openat:error=ENFILE:when=1|4|Runtime error 004 at 1301:0001.\r\n|-
-dot|lpt|openat:error=EACCES:when=1|5|Runtime error 005 at 1301:0001.\r\n|-
-dot|lpt|openat:error=EROFS:when=1|5|Runtime error 005 at 1301:0001.\r\n|-
-dot|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at 1301:0001.\r\n|-
-dot|lpt|openat:error=ENODEV:when=1|152|Runtime error 152 at 1301:0001.\r\n|-
-dot|lpt|openat:error=EBUSY:when=1|5|Runtime error 005 at 1301:0001.\r\n|-
+dot|lpt|openat:error=ENOENT:when=1|2|Runtime error 002 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ENOTDIR:when=1|3|Runtime error 003 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ELOOP:when=1|3|Runtime error 003 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ENFILE:when=1|4|Runtime error 004 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=EACCES:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=EROFS:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ENODEV:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=EBUSY:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
-dot|lpt|fcntl:error=EIO:when=2|5|Runtime error 005 at 1301:0001.\r\n|-
-laser|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at 1401:0001.\r\n|-
+dot|lpt|fcntl:error=EIO:when=2|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+laser|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
 # Printer write: the set-up (nothing sent) and the first band (the set-up
 # sent). ENOSPC 159; EAGAIN, EBUSY, ENODEV, ENXIO, ETIMEDOUT 152; EIO,
 # EPIPE and any other 160; a closed handle 6.
-dot|lpt|write:error=ENOSPC:when=1|159|<DOT>Runtime error 159 at 1302:0001.\r\n|lpt=0
-dot|lpt|write:error=ENOSPC:when=2|159|<DOT>Runtime error 159 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EAGAIN:when=2|152|<DOT>Runtime error 152 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EBUSY:when=2|152|<DOT>Runtime error 152 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=ENODEV:when=2|152|<DOT>Runtime error 152 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=ENXIO:when=2|152|<DOT>Runtime error 152 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=ETIMEDOUT:when=2|152|<DOT>Runtime error 152 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EIO:when=2|160|<DOT>Runtime error 160 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EPIPE:when=2|160|<DOT>Runtime error 160 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EINVAL:when=2|160|<DOT>Runtime error 160 at 1302:0002.\r\n|lpt=5
-dot|lpt|write:error=EBADF:when=2|6|<DOT>Runtime error 006 at 1302:0002.\r\n|lpt=5
+dot|lpt|write:error=ENOSPC:when=1|159|<DOT>Runtime error 159 at {pcxdot.SetUpSent}.\r\n|lpt=0
+dot|lpt|write:error=ENOSPC:when=2|159|<DOT>Runtime error 159 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EAGAIN:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EBUSY:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=ENODEV:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=ENXIO:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=ETIMEDOUT:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EIO:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EPIPE:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EINVAL:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EBADF:when=2|6|<DOT>Runtime error 006 at {pcxdot.BandSent}.\r\n|lpt=5
 dot|lpt|write:error=EINTR:when=2|0|ok|lpt=good
-laser|lpt|write:error=ENOSPC:when=2|159|<DOT>Runtime error 159 at 1402:0003.\r\n|lpt=11
+laser|lpt|write:error=ENOSPC:when=2|159|<DOT>Runtime error 159 at {pcxlaser.RowSent}.\r\n|lpt=11
+# Printer close, after the last band or row: a capture file that cannot
+# keep its bytes is not printed. ENOSPC 159, EIO and any other error 160.
+dot|lpt|close:error=ENOSPC:when=1|159|<DOT>  8\r 16\rRuntime error 159 at {pcxdot.PrinterClosed}.\r\n|lpt=good
+dot|lpt|close:error=EIO:when=1|160|<DOT>  8\r 16\rRuntime error 160 at {pcxdot.PrinterClosed}.\r\n|lpt=good
+laser|lpt|close:error=EDQUOT:when=1|160|prefix:Runtime error 160 at {pcxlaser.PrinterClosed}.\r\n|lpt=good
 # The image read: EIO 161.
-dot|pcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at 1301:0003.\r\n|lpt=0
+dot|pcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at {pcxdot.HeaderRead}.\r\n|lpt=0
 EOF
 }
 
@@ -299,13 +334,13 @@ run_injected() {
   if [ "$where" = tty ]; then
     # Standard output a terminal in raw mode, so that the bytes come out
     # as written; strace's own words go to a file, never to the terminal.
-    limit script -qefc "stty raw -echo && strace -f -qq -o /dev/null \
+    guarded script -qefc "stty raw -echo && strace -f -qq -o /dev/null \
       -P \"\$(tty)\" -e inject='$fault' '$prog' < in.txt 2> strace.txt" \
       /dev/null < /dev/null > out.txt
   else
     # The name as the program gives it, and as the descriptor's link shows
     # it (an output file is not there yet when strace starts).
-    limit strace -f -qq -o /dev/null -P "$path" -P "$(realpath -m "$path")" \
+    guarded strace -f -qq -o /dev/null -P "$path" -P "$(realpath -m "$path")" \
       -e inject="$fault" "$prog" < in.txt > out.txt 2> strace.txt
   fi
 }
@@ -358,20 +393,22 @@ esac
 
 # A file-size limit (ulimit -f, in KiB) is a full disk, whether the write
 # that meets it takes part of its bytes (both runs here) or none.
-file_size_limit_table() { fresh c2d; (ulimit -f 10; limit "$prog" < in.txt > out.txt); }
-file_size_limit_constants() { fresh d2c; (ulimit -f 5; limit "$prog" < in.txt > out.txt); }
+file_size_limit_table() { fresh c2d; (ulimit -f 10; guarded "$prog" < in.txt > out.txt); }
+file_size_limit_constants() { fresh d2c; (ulimit -f 5; guarded "$prog" < in.txt > out.txt); }
 
 # /dev/full named as the table: a full disk. As standard output: a device
 # out of paper at the first prompt, before any table is made.
 full_disk_table() {
   fresh c2d; printf 'sample.kdt\n/dev/full\n' > in.txt
-  limit "$prog" < in.txt > out.txt
+  guarded "$prog" < in.txt > out.txt
 }
-full_output() { fresh c2d; : > out.txt; limit "$prog" < in.txt > /dev/full; }
-full_printer() { fresh dot; rm -f "$lpt1" && ln -s /dev/full "$lpt1"; limit "$prog" < in.txt > out.txt; }
+# Nothing goes to standard error instead: what the test shows of the
+# console is the program's standard error, which must stay empty.
+full_output() { fresh c2d; guarded "$prog" < in.txt > /dev/full 2> out.txt; }
+full_printer() { fresh dot; rm -f "$lpt1" && ln -s /dev/full "$lpt1"; guarded "$prog" < in.txt > out.txt; }
 
 # A FIFO printer with no reader: not ready at once, no wait.
-fifo_printer_no_reader() { fresh dot; rm -f "$lpt1" && mkfifo "$lpt1"; limit "$prog" < in.txt > out.txt; }
+fifo_printer_no_reader() { fresh dot; rm -f "$lpt1" && mkfifo "$lpt1"; guarded "$prog" < in.txt > out.txt; }
 
 # A FIFO printer with a reader: the whole print reaches it. The test holds
 # a reader while the program opens the printer, then hands it on to cat.
@@ -397,7 +434,7 @@ no_device_printer() {
     rm -f "$lpt1"; skipped="$skipped device-node"
     return 200
   fi
-  limit "$prog" < in.txt > out.txt
+  guarded "$prog" < in.txt > out.txt
 }
 
 # A printer that takes 100 bytes and goes away in the middle of a long
@@ -407,7 +444,7 @@ printer_gone() {
   exec 9<> "$lpt1"
   head -c 100 <&9 > got.prn 9<&- & local reader=$!
   exec 9<&-
-  limit "$prog" < in.txt > out.txt; local code=$?
+  guarded "$prog" < in.txt > out.txt; local code=$?
   wait $reader
   return $code
 }
@@ -487,15 +524,15 @@ raw_terminal() {
 real_cases() {
   cat <<'EOF2'
 # case | program | exit | console | file check
-file_size_limit_table|c2d|101|<C1><C2>Runtime error 101 at 1101:000D.\r\n|made=10240
-file_size_limit_constants|d2c|101|<D1><D2>Runtime error 101 at 1201:000F.\r\n|made=5120
-full_disk_table|c2d|101|<C1><C2>Runtime error 101 at 1101:000C.\r\n|-
+file_size_limit_table|c2d|101|<C1><C2>Runtime error 101 at {const2dbf.WriteRecord}.\r\n|made=10240
+file_size_limit_constants|d2c|101|<D1><D2>Runtime error 101 at {dbf2const.WriteRecord}.\r\n|made=5120
+full_disk_table|c2d|101|<C1><C2>Runtime error 101 at {const2dbf.WriteHeader}.\r\n|-
 full_output|c2d|159||made=none
-full_printer|dot|159|<DOT>Runtime error 159 at 1302:0001.\r\n|-
-fifo_printer_no_reader|dot|152|Runtime error 152 at 1301:0001.\r\n|-
+full_printer|dot|159|<DOT>Runtime error 159 at {pcxdot.SetUpSent}.\r\n|-
+fifo_printer_no_reader|dot|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
 fifo_printer_reader|dot|0|ok|got=good
-no_device_printer|dot|152|Runtime error 152 at 1301:0001.\r\n|-
-printer_gone|dotlong|160|prefix:Runtime error 160 at 1302:0002.\r\n|got=100
+no_device_printer|dot|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+printer_gone|dotlong|160|prefix:Runtime error 160 at {pcxdot.BandSent}.\r\n|got=100
 short_read|c2d|0|ok|made=good
 nonblocking_input|c2d|0|ok|made=good
 raw_terminal|c2d|0|ok|made=good
