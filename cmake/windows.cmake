@@ -53,3 +53,12 @@ if(TOOLSET_TESTS)
             $<TARGET_FILE:const2dbf> $<TARGET_FILE:dbf2const> $<TARGET_FILE:pcxdot>
             $<TARGET_FILE:pcxlaser> $<TARGET_FILE:printpreview>)
 endif()
+
+# The texts of the zip (scripts/package), as Windows text (CR LF): the
+# README of a Windows user, whose folder is the zip's, and the notices of
+# the libraries that the programs carry.
+set(TOOLSET_ZIP_FOLDER chelator-toolset-${PROJECT_VERSION}-windows-x86_64)
+configure_file(${PROJECT_SOURCE_DIR}/windows/README.txt.in
+  ${CMAKE_BINARY_DIR}/windows/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/windows/THIRD-PARTY-NOTICES.txt
+  ${CMAKE_BINARY_DIR}/windows/THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)

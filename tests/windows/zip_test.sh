@@ -1,10 +1,15 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
-# five programs, the README and the licence as Windows text (CR LF, the
-# same text otherwise) and the samples, nothing else; the programs need no
-# DLL beyond Windows' own; and they run from there under Wine: the sample
-# constants exported with the name typed as on Windows, a PCX image named,
-# and no printer (this prefix has no LPT1), error 2 at the first prompt.
+# five programs, the Windows user's README.txt (windows/README.txt.in for
+# this version), the full README, the licence and the notices of the
+# libraries in the programs as Windows text (CR LF, the same text
+# otherwise) and the samples, nothing else; the programs need no DLL beyond
+# Windows' own, carry their version information and the hardening of the
+# PE header; every command that README.txt shows of a program runs as it
+# says, from the zip unpacked into C:\ as it says; and the programs run
+# from there under Wine: the sample constants exported with the name typed
+# as on Windows, a PCX image named, and no printer (this prefix has no
+# LPT1), error 2 at the first prompt.
 #
 #   zip_test.sh ZIP SOURCE WORK
 #
@@ -23,7 +28,9 @@ folder=$(basename "$zip" .zip)
 unzip -q "$zip" || { fail "unzip $zip"; e2e_end ""; }
 want="$folder/
 $folder/LICENSE.txt
+$folder/README.md
 $folder/README.txt
+$folder/THIRD-PARTY-NOTICES.txt
 $folder/const2dbf.exe
 $folder/dbf2const.exe
 $folder/examples/
@@ -37,16 +44,30 @@ got=$(find "$folder" -type d -printf '%p/\n' -o -printf '%p\n' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the zip holds: $(echo $got)"
 
 cd "$folder" || exit 1
-for text in README.txt:README.md LICENSE.txt:LICENSE examples/sample.txt:examples/sample.txt; do
-  file=${text%%:*} original=$source/${text#*:}
+version=${folder#chelator-toolset-} version=${version%-windows-x86_64}
+python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import readme_txt
+sys.stdout.write(readme_txt.configured(open(sys.argv[2]).read(), sys.argv[3]))' \
+  "$here" "$source/windows/README.txt.in" "$version" > "$work/README.txt.want"
+for text in README.txt:"$work/README.txt.want" README.md:"$source/README.md" LICENSE.txt:"$source/LICENSE" \
+    THIRD-PARTY-NOTICES.txt:"$source/windows/THIRD-PARTY-NOTICES.txt" \
+    examples/sample.txt:"$source/examples/sample.txt"; do
+  file=${text%%:*} original=${text#*:}
   [ "$(grep -c $'\r$' "$file")" = "$(wc -l < "$file")" ] || fail "$file: a line without CR LF"
   tr -d '\r' < "$file" | cmp -s - "$original" || fail "$file is not $original"
 done
 cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt differs"
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
+# The DLLs, and the hardening in the PE headers.
+sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
+  pcxlaser.exe printpreview.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+# The version information, as windres reads it back.
 for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
-  dlls=$(x86_64-w64-mingw32-objdump -p $program.exe | sed -n 's/^[[:space:]]*DLL Name: //p' | sort | tr '\n' ' ')
-  [ "$dlls" = "KERNEL32.dll msvcrt.dll " ] || fail "$program.exe needs $dlls"
+  info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
+  for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
+      "\"OriginalFilename\", \"$program.exe\"" '"ProductName", "Chelator toolset"'; do
+    grep -qF "$value" <<< "$info" || fail "$program.exe: no $value in its version information"
+  done
+  grep -q '"FileDescription", "[A-Z]' <<< "$info" || fail "$program.exe: no description"
 done
 
 code=0
@@ -58,4 +79,21 @@ rm -f "$WINEPREFIX/dosdevices/lpt1"
 code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
 expect "pcxlaser without a printer" 2 $code 'Runtime error 002 at 1401:0001.\r\n'
-e2e_end "The Windows zip unpacks to what it should hold, and its programs run."
+
+# README.txt's commands, with the zip unpacked into C:\ as it says, LPT1 a
+# capture file in C:\capture, printed by pcxdot for printpreview to show,
+# and the README's answers in answers.txt.
+drive_c=$WINEPREFIX/drive_c
+rm -rf "${drive_c:?}/$folder" "$drive_c/capture"
+(cd "$drive_c" && unzip -q "$zip") || fail "unzip into C:"
+mkdir -p "$drive_c/capture" && : > "$drive_c/capture/print.prn"
+ln -sf "$drive_c/capture/print.prn" "$WINEPREFIX/dosdevices/lpt1"
+code=0
+(cd "$drive_c/$folder" && printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxdot.exe > "$work/capture.txt") || code=$?
+rm -f "$WINEPREFIX/dosdevices/lpt1"
+[ "$code" = 0 ] && [ -s "$drive_c/capture/print.prn" ] || fail "pcxdot into C:\\capture: exit code $code"
+printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
+python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
+  fail "README.txt shows a command that the zip's programs do not take as it says"
+
+e2e_end "The Windows zip unpacks to what it should hold, and its programs run as its README.txt says."

@@ -1,0 +1,235 @@
+"""The Windows README.txt (windows/README.txt.in): plain text, the same as
+README.md's Windows section says, and every command it shows one that the
+zip's programs accept.
+
+    readme_txt.py check README.txt.in README.md VERSION
+    readme_txt.py commands README.txt FOLDER DRIVE_C WINE_RUN
+
+check: the README.txt of VERSION is plain ASCII text with no Markdown or
+HTML markers, short, its prose within 76 columns; and README.md's
+Windows section holds it, as Markdown, word for word (markdown() below
+says how each part reads there), so that the two say the same.
+
+commands: runs, under Wine (WINE_RUN, in $WINEPREFIX, whose C: is
+DRIVE_C, with the zip unpacked at DRIVE_C/FOLDER), every command of the
+README.txt of the zip that starts one of its programs, in the folder of
+its prompt; a program whose answers the README shows after the command is
+given those answers and must write exactly those prompts and its final
+message. Commands of Windows itself (set, net use, ...) are not run, but
+must be among those known here, so that a mistyped program name is
+caught. C:\\capture holds the capture print.prn, and answers.txt in the
+folder the answers of the README's const2dbf dialogue.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+PROGRAMS = {"const2dbf", "dbf2const", "pcxdot", "pcxlaser", "printpreview"}
+# The answers given to a program that the README shows started without
+# its dialogue.
+DEFAULT_ANSWERS = {
+    "const2dbf": b"examples\\sample.kdt\r\nbare.dbf\r\n",
+    "dbf2const": b"bare.dbf\r\nbare.kdt\r\n",
+}
+# Commands of Windows itself that the README shows (first words, lower case).
+WINDOWS_COMMANDS = {"set", "$env:path", "net", "start", "get-content", "chcp"}
+
+COMMAND = re.compile(r"^    (PS )?([A-Z]:\\[^>]*)> (.+)$")
+HEADING = re.compile(r"^[A-Z][A-Z0-9 ]*$")
+MARKERS = [
+    (re.compile(r"`"), "a backtick"),
+    (re.compile(r"^\s*#"), "a heading mark #"),
+    (re.compile(r"\*\*|__"), "bold marks"),
+    (re.compile(r"<!--|-->|</?[A-Za-z][A-Za-z0-9]*[ />]"), "an HTML mark"),
+    (re.compile(r"\[[^\]]*\]\("), "a Markdown link"),
+    (re.compile(r"^\s*\|.*\|\s*$"), "a table row"),
+    (re.compile(r"^\s*(===+|---+)\s*$"), "an underline"),
+]
+MOST_LINES = 200
+PROSE_COLUMNS = 76
+
+
+def configured(template, version):
+    folder = f"chelator-toolset-{version}-windows-x86_64"
+    return (template.replace("@PROJECT_VERSION@", version)
+            .replace("@TOOLSET_ZIP_FOLDER@", folder))
+
+
+def plain_problems(text):
+    problems = []
+    lines = text.split("\n")
+    if len(lines) > MOST_LINES:
+        problems.append(f"{len(lines)} lines, more than {MOST_LINES}")
+    for number, line in enumerate(lines, 1):
+        if any(ord(c) > 127 for c in line):
+            problems.append(f"line {number}: not ASCII: {line!r}")
+        for pattern, what in MARKERS:
+            if pattern.search(line):
+                problems.append(f"line {number}: {what}: {line!r}")
+        if not line.startswith("    ") and len(line) > PROSE_COLUMNS:
+            problems.append(f"line {number}: {len(line)} columns: {line!r}")
+    return problems
+
+
+def sentence_case(heading):
+    return heading[0] + heading[1:].lower()
+
+
+def markdown(text):
+    """README.txt as README.md's Windows section has it: the title left
+    out, each heading (a line in capitals) a ### heading, each block of
+    lines indented by four a fenced text block, the rest as it is."""
+    out = []
+    block = False
+    for line in text.split("\n")[1:]:
+        indented = line.startswith("    ")
+        if indented and not block:
+            out.append("```text")
+            block = True
+        elif not indented and block:
+            out.append("```")
+            block = False
+        if indented:
+            out.append(line[4:])
+        elif HEADING.match(line):
+            out.append("### " + sentence_case(line))
+        else:
+            out.append(line)
+    if block:
+        out.append("```")
+    while out and out[-1] == "":
+        out.pop()
+    return "\n".join(out) + "\n"
+
+
+def windows_section(readme):
+    start = readme.index("\n## Windows\n")
+    end = readme.index("\n## ", start + 1)
+    return readme[start:end + 1]
+
+
+def check(argv):
+    template, readme, version = argv
+    with open(template, encoding="ascii") as f:
+        text = configured(f.read(), version)
+    problems = plain_problems(text)
+    with open(readme, encoding="utf-8") as f:
+        section = windows_section(f.read())
+    if markdown(text) not in section:
+        want = markdown(text).split("\n")
+        got = section.split("\n")
+        first = next((line for line in want if line not in got), None)
+        problems.append("README.md's Windows section does not hold README.txt as Markdown; "
+                        f"the first line it lacks: {first!r}")
+    for problem in problems:
+        print(f"FAIL {problem}")
+    print("README.txt:", "plain, and as README.md says" if not problems else f"{len(problems)} problems")
+    return 1 if problems else 0
+
+
+def transcripts(text):
+    """Each command: its folder, whether PowerShell runs it, the command,
+    and the lines shown after it in its block, up to the next command."""
+    found = []
+    current = None
+    for line in text.split("\n"):
+        match = COMMAND.match(line)
+        if match:
+            current = (match.group(2), bool(match.group(1)), match.group(3), [])
+            found.append(current)
+        elif line.startswith("    ") and current is not None:
+            current[3].append(line[4:])
+        else:
+            current = None
+    return found
+
+
+def first_word(stage):
+    word = stage.split()[0].lower()
+    if word.startswith(".\\"):
+        word = word[2:]
+    if word.endswith(".exe"):
+        word = word[:-4]
+    return word
+
+
+def run_commands(argv):
+    readme, folder, drive_c, wine_run = argv
+    with open(readme, "rb") as f:
+        text = f.read().decode("ascii").replace("\r\n", "\n")
+    failures = 0
+    ran = 0
+
+    def fail(what):
+        nonlocal failures
+        failures += 1
+        print(f"FAIL {what}")
+
+    for where, powershell, command, shown in transcripts(text):
+        stages = [stage.strip() for stage in command.split("|")]
+        for stage in stages:
+            word = first_word(stage)
+            if word not in PROGRAMS and word not in WINDOWS_COMMANDS:
+                fail(f"{where}> {command}: {word} is neither a program of the zip nor a known command")
+        program_stages = [s for s in stages if first_word(s) in PROGRAMS]
+        if not program_stages:
+            continue
+        stage = program_stages[-1]
+        program = first_word(stage)
+        cwd = os.path.join(drive_c, *where[3:].split("\\")) if len(where) > 3 else drive_c
+        words = stage.split()
+        words[0] = program + ".exe"
+        if program == "printpreview":
+            # cmd finds a program in the current folder; the zip's folder is
+            # not on this prefix's PATH, so it is named in full.
+            words[0] = "C:\\" + folder + "\\printpreview.exe"
+        stdin = None
+        if powershell and stages[0].lower().startswith("get-content "):
+            with open(os.path.join(cwd, stages[0].split()[1]), "rb") as f:
+                stdin = f.read()
+        questions = [line for line in shown if "? " in line]
+        if questions:
+            stdin = "".join(line.split("? ", 1)[1] + "\r\n" for line in questions).encode()
+        if stdin is None and program == "printpreview":
+            stdin = b""  # it asks nothing
+        if stdin is None and "<" not in words:
+            if program not in DEFAULT_ANSWERS:
+                fail(f"{where}> {command}: no answers for {program} here")
+                continue
+            stdin = DEFAULT_ANSWERS[program]
+        done = subprocess.run([wine_run, "cmd.exe", "/c", " ".join(words)], cwd=cwd,
+                              input=stdin, capture_output=True, timeout=120)
+        ran += 1
+        name = f"{where}> {command}"
+        if done.returncode != 0:
+            fail(f"{name}: exit code {done.returncode}: {done.stdout!r} {done.stderr!r}")
+            continue
+        if program == "printpreview":
+            image = os.path.join(cwd, words[-1])
+            with open(image, "rb") as f:
+                if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                    fail(f"{name}: {words[-1]} is no PNG image")
+            continue
+        output = done.stdout
+        if ">" in words:
+            with open(os.path.join(cwd, words[words.index(">") + 1]), "rb") as f:
+                output = f.read()
+        if questions:
+            want = "".join(line.split("? ", 1)[0] + "? " for line in questions)
+            want += shown[len(questions)] + "\r\n"
+            if output != want.encode():
+                fail(f"{name}: wrote {output!r}, the README shows {want!r}")
+        elif b"SUCCESSFUL" not in output:
+            fail(f"{name}: wrote {output!r}")
+    if ran == 0:
+        fail("no command of a program found")
+    print(f"README.txt commands: {ran} run,", "all accepted" if not failures else f"{failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "check":
+        sys.exit(check(sys.argv[2:]))
+    sys.exit(run_commands(sys.argv[2:]))
