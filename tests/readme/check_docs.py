@@ -52,8 +52,8 @@ class Report:
             print(f"    {line}")
 
     def finish(self):
-        print(f"{self.name}: {self.ran} blocks run, {self.skipped} not run "
-              f"(marked), {self.failed} failed")
+        print(f"{self.name}: {self.ran} blocks and commands checked, {self.skipped} "
+              f"not run (marked), {self.failed} failed")
         print(f"{self.ran - self.failed} passed, {self.failed} failed")
         sys.exit(1 if self.failed or not self.ran else 0)
 
@@ -104,8 +104,11 @@ def normalized(command):
 
 
 def is_command(span):
+    """A first word that is a command, and an argument (`rowid = 11` is
+    an expression)."""
     words = span.split()
-    return len(words) >= 2 and COMMAND_WORD.match(words[0]) is not None
+    return (len(words) >= 2 and COMMAND_WORD.match(words[0]) is not None
+            and words[1] not in ("=", "==", "<", ">", "<=", ">="))
 
 
 def block_commands(language, body):
@@ -173,9 +176,9 @@ def check_inline_commands(text, blocks, report):
     for line, command, reason in inline_commands(text):
         if reason is not None:
             report.skipped += 1
-        elif normalized(command) in shown:
-            report.ran += 1
-        else:
+            continue
+        report.ran += 1
+        if normalized(command) not in shown:
             report.fail(f"README.md line {line}", [
                 f"`{command}` is a command in running text that no block "
                 "runs; show it in a block, or mark it: "
