@@ -7,8 +7,8 @@
 # dependencies that follow from it.
 set -u
 [ $# -eq 2 ] || { echo "usage: agree_test.sh DEB DEB" >&2; exit 2; }
-listing() {  # mode owner path of each entry, sorted
-  dpkg-deb --contents "$1" | awk '{ print $1, $2, $6 }' | sed 's| \./| /|; s|/$||' | LC_ALL=C sort
+listing() {  # mode owner path of each entry but the top folder ./, sorted
+  dpkg-deb --contents "$1" | awk '$6 != "./" { print $1, $2, $6 }' | sed 's| \./| /|; s|/$||' | LC_ALL=C sort
 }
 a=$(listing "$1") || exit 1
 b=$(listing "$2") || exit 1

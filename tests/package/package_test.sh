@@ -117,9 +117,10 @@ done
 check "the copyright file is debian/copyright" cmp "$work/root$doc/copyright" "$source/debian/copyright"
 check "the changelog is debian/changelog" \
   sh -c "gzip -dc '$work/root$doc/changelog.Debian.gz' | cmp - '$source/debian/changelog'"
-check "the installed README shows no test marker" sh -c "! grep -n '^ *<!--.*--> *\$' '$work/root$doc/README.md'"
+check "the installed README shows no test marker" \
+  sh -c "! grep -nE '^ *<!--.*--> *\$|<!-- *not run:[^>]*-->([^\`]|\$)' '$work/root$doc/README.md'"
 check "the installed README is the README otherwise" \
-  sh -c "grep -v '^ *<!--.*--> *\$' '$source/README.md' | cmp - '$work/root$doc/README.md'"
+  sh -c "sed -E -e '/^[ \t]*<!--.*-->[ \t]*\$/d' -e 's/[ \t]*<!-- *not run:[^>]*-->([^\`]|\$)/\1/g' '$source/README.md' | cmp - '$work/root$doc/README.md'"
 
 # The sample round trip with the unpacked converters, as autopkgtest runs it.
 check "debian/tests/converters on the unpacked package" \

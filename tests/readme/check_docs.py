@@ -14,6 +14,12 @@ run to its end without a failing command. A block right after the comment
 <!-- not run: REASON --> is not run; blocks in other languages are not
 commands.
 
+A command shown in running text or in a table (a code span whose first
+word is a command and which has an argument, such as `scripts/package deb`)
+must be a command of a block, run or marked, or carry the same marker right
+after it: `ogrinfo -oo ENCODING=CP437 name`<!-- not run: REASON -->. A
+reader sees neither kind of marker, and the installed copy holds none.
+
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
 (pcxdot and pcxlaser given are builds whose LPT1 is the file LPT1, which
@@ -46,8 +52,8 @@ class Report:
             print(f"    {line}")
 
     def finish(self):
-        print(f"{self.name}: {self.ran} blocks run, {self.skipped} not run "
-              f"(marked), {self.failed} failed")
+        print(f"{self.name}: {self.ran} blocks and commands checked, {self.skipped} "
+              f"not run (marked), {self.failed} failed")
         print(f"{self.ran - self.failed} passed, {self.failed} failed")
         sys.exit(1 if self.failed or not self.ran else 0)
 
@@ -83,6 +89,100 @@ def markdown_blocks(text):
         blocks.append((i + 1, language, body, marker.group(1) if marker else None))
         i = j + 1
     return blocks
+
+
+# A code span in running text: its text, and a marker right after it.
+INLINE_CODE = re.compile(r"(`+)(.+?)\1(?:[ \t]*<!--\s*not run:\s*(.+?)\s*-->)?", re.S)
+# The first word of a command: a name such as ogrinfo, a path such as
+# scripts/package or ./dist/x, or a command of PowerShell (Get-Content).
+COMMAND_WORD = re.compile(r"^(?:[a-z][a-z0-9+._-]*|[A-Z][a-z]+-[A-Z][a-z]+|"
+                          r"(?:\.{1,2}/|[a-z][a-z0-9_.-]*/)\S*)$")
+
+
+def normalized(command):
+    return " ".join(command.split())
+
+
+def is_command(span):
+    """A first word that is a command, and an argument (`rowid = 11` is
+    an expression)."""
+    words = span.split()
+    return (len(words) >= 2 and COMMAND_WORD.match(words[0]) is not None
+            and words[1] not in ("=", "==", "<", ">", "<=", ">="))
+
+
+def block_commands(language, body):
+    """The commands of a block: each line of an sh block (without a
+    trailing comment), each $ line of a session, and the parts of either
+    between && or ;."""
+    lines = []
+    if language == "sh":
+        lines = [re.sub(r"\s+#.*$", "", line) for line in body.splitlines()
+                 if line.strip() and not line.lstrip().startswith("#")]
+    elif sessions.is_session(body):
+        lines = [line[2:] for line in body.splitlines() if line.startswith("$ ")]
+    found = set()
+    for line in lines:
+        found.add(normalized(line))
+        for part in re.split(r"&&|;", line):
+            if part.strip():
+                found.add(normalized(part))
+    return found
+
+
+def running_text(text):
+    """(line number, paragraph) of the text outside fenced blocks."""
+    lines = text.splitlines()
+    out, paragraph, start, fence = [], [], 0, None
+    for number, line in enumerate(lines, 1):
+        match = FENCE.match(line)
+        if fence is not None:
+            if line.strip().startswith(fence):
+                fence = None
+            continue
+        if match:
+            fence = match.group(2)
+        if match or not line.strip():
+            if paragraph:
+                out.append((start, "\n".join(paragraph)))
+            paragraph = []
+            continue
+        if not paragraph:
+            start = number
+        paragraph.append(line)
+    if paragraph:
+        out.append((start, "\n".join(paragraph)))
+    return out
+
+
+def inline_commands(text):
+    """(line number, command, reason not run or None) of each command
+    shown in running text or a table."""
+    found = []
+    for start, paragraph in running_text(text):
+        for match in INLINE_CODE.finditer(paragraph):
+            span = " ".join(match.group(2).split())
+            if is_command(span):
+                line = start + paragraph.count("\n", 0, match.start())
+                found.append((line, span, match.group(3)))
+    return found
+
+
+def check_inline_commands(text, blocks, report):
+    """Each command of the running text is one of a block, or is marked."""
+    shown = set()
+    for _, language, body, _ in blocks:
+        shown |= block_commands(language, body)
+    for line, command, reason in inline_commands(text):
+        if reason is not None:
+            report.skipped += 1
+            continue
+        report.ran += 1
+        if normalized(command) not in shown:
+            report.fail(f"README.md line {line}", [
+                f"`{command}` is a command in running text that no block "
+                "runs; show it in a block, or mark it: "
+                "`...`<!-- not run: REASON -->"])
 
 
 def write_picture(path):
@@ -141,7 +241,9 @@ def check_readme(readme, source, work, programs):
     report = Report("README")
     prepare_readme_work(source, programs, work)
     with open(readme, encoding="utf-8") as f:
-        blocks = markdown_blocks(f.read())
+        text = f.read()
+    blocks = markdown_blocks(text)
+    check_inline_commands(text, blocks, report)
     for line, language, body, reason in blocks:
         where = f"README.md line {line}"
         if reason is not None:
