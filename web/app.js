@@ -129,6 +129,7 @@ function showFolder() {
       drop.title = 'remove from the folder';
       drop.onclick = () => {
         folder.remove(file.name);
+        if (run) run.remove(bytesOfBinary(file.name));
         showFolder();
       };
       row.insertCell().appendChild(drop);
@@ -137,9 +138,15 @@ function showFolder() {
   });
 }
 
+// A file the user added: into the folder, and into a running program's.
+function putFile(name, bytes) {
+  folder.put(binaryOf(name), bytes);
+  if (run) run.put(name, bytes);
+}
+
 async function addFiles(fileList) {
   for (const file of fileList) {
-    folder.put(binaryOf(utf8.encode(file.name)), new Uint8Array(await file.arrayBuffer()));
+    putFile(utf8.encode(file.name), new Uint8Array(await file.arrayBuffer()));
   }
   showFolder();
   page.filesAdded += fileList.length;
@@ -149,7 +156,7 @@ async function addSamples() {
   for (const name of Samples) {
     const response = await fetch('samples/' + name);
     if (!response.ok) continue;
-    folder.put(binaryOf(utf8.encode(name)), new Uint8Array(await response.arrayBuffer()));
+    putFile(utf8.encode(name), new Uint8Array(await response.arrayBuffer()));
   }
   showFolder();
 }

@@ -40,6 +40,10 @@ void MemoryFolder::Put(std::string_view name, const std::uint8_t* data,
   files_.emplace(key, File{key, std::vector<std::uint8_t>(data, data + size)});
 }
 
+void MemoryFolder::Remove(std::string_view name) {
+  files_.erase(std::string(name));
+}
+
 const std::vector<std::uint8_t>* MemoryFolder::Bytes(
     std::string_view name) const {
   const auto found = files_.find(std::string(name));
@@ -120,7 +124,9 @@ int MemoryFolder::Read(FileHandle handle, std::uint8_t* buffer,
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return InvalidHandle;
   if (open->second.writing) return AccessDenied;
-  const auto& bytes = files_.at(open->second.key).bytes;
+  const auto file = files_.find(open->second.key);
+  if (file == files_.end()) return 0;  // taken out of the folder: no more
+  const auto& bytes = file->second.bytes;
   // A file emptied since it was opened has nothing left to read.
   const std::size_t position = std::min(open->second.position, bytes.size());
   got = std::min(size, bytes.size() - position);
@@ -135,7 +141,10 @@ int MemoryFolder::Write(FileHandle handle, const std::uint8_t* data,
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return InvalidHandle;
   if (!open->second.writing) return AccessDenied;
-  File& file = files_.at(open->second.key);
+  const auto found = files_.find(open->second.key);
+  // Taken out of the folder: the bytes go nowhere, as to a removed file.
+  if (found == files_.end()) return 0;
+  File& file = found->second;
   file.bytes.insert(file.bytes.end(), data, data + size);
   if (observer_ && size > 0) observer_->Written(file.name, data, size);
   return 0;

@@ -35,6 +35,9 @@ class MemoryFolder {
 
   // A file the user added: replaces a file of the same name. Not reported.
   void Put(std::string_view name, const std::uint8_t* data, std::size_t size);
+  // A file the user took out of the folder; its open handles read nothing
+  // more and take no more bytes.
+  void Remove(std::string_view name);
   // The bytes of the file of that name, or null.
   const std::vector<std::uint8_t>* Bytes(std::string_view name) const;
   // The name the file is kept under, or empty.

@@ -155,4 +155,31 @@ TEST(MemoryFolder, ReadAfterTheFileWasEmptied) {
   EXPECT_EQ(got, 0u);
 }
 
+// A file taken out of the folder while open: nothing more to read, and
+// writes go nowhere, as with a removed file on Linux.
+TEST(MemoryFolder, RemovedWhileOpen) {
+  Changes changes;
+  MemoryFolder folder(&changes);
+  PutText(folder, "In.kdt", "abcdef");
+  FileHandle in = 0;
+  FileHandle out = 0;
+  ASSERT_EQ(folder.Open("in.kdt", in), 0);
+  ASSERT_EQ(folder.Create("out.dbf", out), 0);
+  folder.Remove("IN.KDT");
+  folder.Remove("out.dbf");
+  std::uint8_t buffer[4] = {};
+  std::size_t got = 9;
+  EXPECT_EQ(folder.Read(in, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 0u);
+  const auto bytes = Bytes("x");
+  EXPECT_EQ(folder.Write(out, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(folder.Bytes("in.kdt"), nullptr);
+  EXPECT_EQ(folder.Bytes("out.dbf"), nullptr);
+  std::uint64_t size = 0;
+  EXPECT_EQ(folder.FindFirst("in.kdt", size), FileNotFound);
+  EXPECT_EQ(changes.log, std::vector<std::string>{"create out.dbf"});
+  EXPECT_EQ(folder.Close(in), 0);
+  EXPECT_EQ(folder.Close(out), 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 //
 //   const run = new ProgramRun('pcxdot', files, {changes, exit});
 //   run.input(bytes); run.end(); run.interrupt();
+//   run.put(nameBytes, bytes); run.remove(nameBytes);
 //
 // `files` is the working folder as [[nameBytes, bytes], ...]. `changes(ops)`
 // gets what the run did, in order (see run_worker.js); `exit(code)` is
@@ -49,6 +50,16 @@ class ProgramRun {
 
   end() {
     if (!this.ended) this.worker.postMessage({type: 'end'});
+  }
+
+  // The user's changes to the folder during the run: the program sees them
+  // from its next wait for input on.
+  put(name, bytes) {
+    if (!this.ended) this.worker.postMessage({type: 'put', name, bytes});
+  }
+
+  remove(name) {
+    if (!this.ended) this.worker.postMessage({type: 'remove', name});
   }
 
   interrupt() { this.finish(255, null); }

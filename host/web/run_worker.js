@@ -6,10 +6,13 @@
 //   {type: 'start', script, module, files: [[nameBytes, bytes], ...]}
 //   {type: 'input', bytes}   typed bytes: at most one line end each
 //   {type: 'end'}            the end of the input (Ctrl-D at a line start)
+//   {type: 'put', name, bytes}  a file the user added during the run
+//   {type: 'remove', name}   a file the user took out of the folder
 // The worker sends:
 //   {type: 'changes', ops}   what the run did, in order: ['out', bytes]
 //                            console, ['printer', bytes], ['create', name],
-//                            ['write', name, bytes]
+//                            ['write', name, bytes], a name as a string of
+//                            its bytes (one character each)
 //   {type: 'exit', code}     the run ended with that exit code
 //   {type: 'failed', message} the program's code failed (a fault of ours)
 // Changes go out before the program waits for input, at its end, and at
@@ -116,7 +119,7 @@ const webHost = {
   writeOutput(bytes) { addBytes('out', null, bytes); },
   writePrinter(bytes) { addBytes('printer', null, bytes); },
   fileCreated(name) {
-    ops.push({kind: 'create', name});
+    ops.push({kind: 'create', name: String.fromCharCode(...name)});
     pendingParts = null;
   },
   fileWritten(name, bytes) {
@@ -130,9 +133,30 @@ function failed(error) {
   finish({type: 'failed', message: String(error && error.message || error)});
 }
 
+// The program once it is ready, and the user's changes to the folder that
+// came before that. The program uses the folder only while it runs, and the
+// worker takes these messages only while the program waits for input.
+let program = null;
+const folderChanges = [];
+
+function changeFolder(change) {
+  const [kind, name, bytes] = change;
+  const namePtr = program._malloc(name.length + 1);
+  program.HEAPU8.set(name, namePtr);
+  if (kind === 'put') {
+    const dataPtr = program._malloc(bytes.length + 1);
+    program.HEAPU8.set(bytes, dataPtr);
+    program._web_add_file(namePtr, name.length, dataPtr, bytes.length);
+    program._free(dataPtr);
+  } else {
+    program._web_remove_file(namePtr, name.length);
+  }
+  program._free(namePtr);
+}
+
 async function start(message) {
   importScripts(message.script);
-  const program = await createProgram({
+  program = await createProgram({
     webHost,
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(message.module, imports)
@@ -143,15 +167,8 @@ async function start(message) {
     printErr: () => {},
     onAbort: (what) => failed(new Error('aborted: ' + what)),
   });
-  for (const [name, bytes] of message.files) {
-    const namePtr = program._malloc(name.length + 1);
-    const dataPtr = program._malloc(bytes.length + 1);
-    program.HEAPU8.set(name, namePtr);
-    program.HEAPU8.set(bytes, dataPtr);
-    program._web_add_file(namePtr, name.length, dataPtr, bytes.length);
-    program._free(namePtr);
-    program._free(dataPtr);
-  }
+  for (const [name, bytes] of message.files) changeFolder(['put', name, bytes]);
+  for (const change of folderChanges.splice(0)) changeFolder(change);
   lastFlush = performance.now();
   // main's own return, should a program return from it, ends the run too.
   const code = await program.ccall('main', 'number', [], [], {async: true});
@@ -172,5 +189,12 @@ self.onmessage = (event) => {
       typed.push(null);
       giveInput();
       break;
+    case 'put':
+    case 'remove': {
+      const change = [message.type, message.name, message.bytes];
+      if (program) changeFolder(change);
+      else folderChanges.push(change);
+      break;
+    }
   }
 };

@@ -41,12 +41,19 @@ MemoryFolder& Folder() {
 
 }  // namespace
 
-// Called by the worker before main, once for each file of the page's folder.
+// Called by the worker before main, once for each file of the page's
+// folder, and for each file that the user adds during the run.
 extern "C" __attribute__((used)) void web_add_file(const char* name,
                                                    std::size_t nameSize,
                                                    const std::uint8_t* data,
                                                    std::size_t size) {
   Folder().Put({name, nameSize}, data, size);
+}
+
+// Called by the worker for a file that the user took out of the folder.
+extern "C" __attribute__((used)) void web_remove_file(const char* name,
+                                                      std::size_t nameSize) {
+  Folder().Remove({name, nameSize});
 }
 
 int WebHost::ReadInput(std::uint8_t* buffer, std::size_t size,

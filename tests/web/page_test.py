@@ -1,0 +1,478 @@
+#!/usr/bin/python3
+"""The browser edition in a real browser: headless Chromium loads the built
+page from a static server on this machine, the tests type at its terminal,
+add files to its folder and download what the programs made, and hold all of
+it against the Linux programs run on the same input here.
+
+    page_test.py DIST BUILD WORK
+
+DIST is dist/web, BUILD the native build (its bin/ and the capture builds
+tests/web_reference_pcxdot and _pcxlaser, whose LPT1 is BUILD/tests/web/),
+WORK a scratch folder: it keeps the screenshots of the page after each print
+(print-pcxdot.png, print-pcxlaser.png). Debian's python3 with python3-selenium,
+chromium and chromium-driver; pngtopnm of netpbm.
+"""
+import base64
+import datetime
+import functools
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+del sys.argv[1:4]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SAMPLES = os.path.join(ROOT, 'examples')
+WAIT_S = 30        # the longest any awaited event may take on a loaded machine
+POLL_S = 0.02
+
+# The prompts, as the programs write them.
+KDT_PROMPT = 'NAME OF PLIX CONSTANTS FILE TO CONVERT?'
+DBF_SAVE_PROMPT = 'NAME OF DBASEIII FILE TO SAVE TO?'
+DBF_PROMPT = 'NAME OF DBASEIII FILE TO CONVERT?'
+KDT_SAVE_PROMPT = 'NAME OF PLIX CONSTANTS FILE TO SAVEAS?'
+PCX_PROMPT = 'Which PCX file to print?'
+READY_PROMPT = 'Printer Ready, Continue? Y/N'
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def start_server(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(downloads):
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    if not chromium:
+        raise SystemExit('page_test: no chromium on the PATH')
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    arguments = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
+                 '--disable-background-networking', '--disable-component-update',
+                 '--disable-sync', '--window-size=1400,1700',
+                 '--user-data-dir=' + tempfile.mkdtemp(prefix='page-test-profile-')]
+    if os.geteuid() == 0:
+        arguments.append('--no-sandbox')
+    for argument in arguments:
+        options.add_argument(argument)
+    options.add_experimental_option('prefs', {
+        'download.default_directory': downloads,
+        'download.prompt_for_download': False,
+    })
+    driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
+    return webdriver.Chrome(service=Service(driver_path), options=options)
+
+
+def wait_for(what, check, timeout=WAIT_S):
+    """Polls `check` until it gives something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError('waited in vain for ' + what)
+        time.sleep(POLL_S)
+
+
+BYTES_JS = '''
+const base64 = (bytes) => {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+};
+const join = (parts) => {
+  const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) { all.set(p, at); at += p.length; }
+  return all;
+};
+'''
+
+
+class Page:
+    """The page in the browser, driven as a user drives it."""
+
+    def __init__(self, driver, url, downloads):
+        self.driver = driver
+        self.downloads = downloads
+        driver.get('about:blank')
+        driver.get(url)
+        wait_for('the page', lambda: self.js('return !!window.toolsetPage'))
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def screen(self):
+        return self.js('return toolsetPage.screen()')
+
+    def runs(self):
+        return self.js('return toolsetPage.runs.length')
+
+    def wait_prompt(self, prompt, runs=None):
+        """Waits until the last line on screen is `prompt`, in run number `runs`."""
+        def shown():
+            if runs is not None and self.runs() != runs:
+                return False
+            lines = [line for line in self.screen().split('\n') if line.strip()]
+            return lines and lines[-1].rstrip() == prompt
+        wait_for('the prompt ' + repr(prompt), shown)
+
+    def type(self, text, end=Keys.ENTER):
+        area = self.driver.find_element(By.CSS_SELECTOR, '.xterm-helper-textarea')
+        area.send_keys(text + end)
+
+    def control(self, key):
+        area = self.driver.find_element(By.CSS_SELECTOR, '.xterm-helper-textarea')
+        area.send_keys(Keys.CONTROL + key)
+
+    def choose(self, program):
+        before = self.runs()
+        self.driver.find_element(By.CSS_SELECTOR, f'button[data-program="{program}"]').click()
+        if program != 'printpreview':
+            wait_for('a new run', lambda: self.runs() == before + 1)
+
+    def finished(self):
+        """Waits for the last run's end: (exit code, failure)."""
+        return wait_for('the end of the run', lambda: self.js(
+            'const r = toolsetPage.lastRun;'
+            'return r && (r.code !== null || r.failure) ? [r.code, r.failure] : null'))
+
+    def console(self):
+        return base64.b64decode(self.js(BYTES_JS + 'return base64(join(toolsetPage.lastRun.console))'))
+
+    def add_files(self, *paths):
+        before = self.js('return toolsetPage.filesAdded')
+        self.driver.find_element(By.ID, 'pick').send_keys('\n'.join(paths))
+        wait_for('the files in the folder',
+                 lambda: self.js('return toolsetPage.filesAdded') == before + len(paths))
+
+    def folder_bytes(self, name):
+        data = self.js(BYTES_JS + 'const b = toolsetPage.bytes(arguments[0]);'
+                       'return b && base64(b)', name)
+        return None if data is None else base64.b64decode(data)
+
+    def shown_size(self, name):
+        return wait_for('the folder row of ' + name, lambda: self.js(
+            'const row = document.querySelector(`#files tr[data-name="${arguments[0]}"]`);'
+            'return row && row.cells[1].textContent', name))
+
+    def download(self, link, name):
+        """Clicks a download link; the file once the browser has written it."""
+        path = os.path.join(self.downloads, name)
+        if os.path.exists(path):
+            os.remove(path)
+        link.click()
+
+        def complete():
+            if not os.path.exists(path) or os.path.exists(path + '.crdownload'):
+                return None
+            with open(path, 'rb') as f:
+                return f.read() or None
+        return wait_for('the download of ' + name, complete)
+
+    def download_from_folder(self, name):
+        links = wait_for('the folder row of ' + name, lambda: self.driver.find_elements(
+            By.CSS_SELECTOR, f'#files tr[data-name="{name}"] a.download'))
+        return self.download(links[0], name)
+
+    def preview_bits(self):
+        """The picture shown as the preview, read back from the page: the
+        width, the height and PBM rows (1 for a black pixel)."""
+        width, height, data = self.js(BYTES_JS + '''
+const image = document.getElementById('preview-image');
+const canvas = document.createElement('canvas');
+canvas.width = image.naturalWidth;
+canvas.height = image.naturalHeight;
+const context = canvas.getContext('2d');
+context.drawImage(image, 0, 0);
+const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+const rowBytes = Math.ceil(canvas.width / 8);
+const bits = new Uint8Array(rowBytes * canvas.height);
+for (let y = 0; y < canvas.height; y++)
+  for (let x = 0; x < canvas.width; x++)
+    if (pixels[(y * canvas.width + x) * 4] < 128) bits[y * rowBytes + (x >> 3)] |= 0x80 >> (x & 7);
+return [canvas.width, canvas.height, base64(bits)];''')
+        return b'P4\n%d %d\n' % (width, height) + base64.b64decode(data)
+
+
+def linux_run(program, typed, files, work, printer=None):
+    """Runs a Linux program in a fresh folder holding `files`, with `typed`
+    as its standard input: (console bytes, exit code, folder, printer bytes)."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    for path in files:
+        shutil.copy(path, work)
+    if printer:
+        open(printer, 'wb').close()
+    done = subprocess.run([program], input=typed, stdout=subprocess.PIPE, cwd=work, timeout=WAIT_S)
+    printed = None
+    if printer:
+        with open(printer, 'rb') as f:
+            printed = f.read()
+    return done.stdout, done.returncode, work, printed
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def setUpModule():
+    global SERVER, DRIVER, DOWNLOADS, URL
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    DOWNLOADS = os.path.join(WORK, 'downloads')
+    os.makedirs(DOWNLOADS)
+    os.makedirs(os.path.join(BUILD, 'tests', 'web'), exist_ok=True)
+    SERVER = start_server(DIST)
+    URL = 'http://127.0.0.1:%d/' % SERVER.server_port
+    DRIVER = start_browser(DOWNLOADS)
+
+
+def tearDownModule():
+    DRIVER.quit()
+    SERVER.shutdown()
+
+
+def bin_path(name):
+    return os.path.join(BUILD, 'bin', name)
+
+
+def capture_build(program):
+    return (os.path.join(BUILD, 'tests', 'web_reference_' + program),
+            os.path.join(BUILD, 'tests', 'web', program + '.prn'))
+
+
+class PageTest(unittest.TestCase):
+    def open(self, fragment=''):
+        return Page(DRIVER, URL + fragment, DOWNLOADS)
+
+    def scratch(self, name):
+        return os.path.join(WORK, self._testMethodName, name)
+
+    def test_sample_round_trip_gives_the_linux_files(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        page.type('sample.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('sample.dbf')
+        self.assertEqual(page.finished(), [0, None])
+        console, code, folder, _ = linux_run(bin_path('const2dbf'), b'sample.kdt\nsample.dbf\n',
+                                             [os.path.join(SAMPLES, 'sample.kdt')],
+                                             self.scratch('linux-const2dbf'))
+        self.assertEqual(code, 0)
+        self.assertEqual(page.console(), console)
+        table = page.download_from_folder('sample.dbf')
+        linux_table = read(os.path.join(folder, 'sample.dbf'))
+        self.assertEqual(len(table), 17901)
+        self.assertEqual(page.shown_size('sample.dbf'), '17901')
+        # All but the date of the table: bytes 1 to 3, the browser's today.
+        self.assertEqual(table[:1] + table[4:], linux_table[:1] + linux_table[4:])
+        year, month, day = DRIVER.execute_script(
+            'const d = new Date(); return [d.getFullYear(), d.getMonth() + 1, d.getDate()]')
+        self.assertEqual(list(table[1:4]), [year - 1900, month, day])
+
+        # A second run on the same page, on the file the first one made.
+        page.choose('dbf2const')
+        page.wait_prompt(DBF_PROMPT, runs=2)
+        page.type('sample.dbf')
+        page.wait_prompt(KDT_SAVE_PROMPT)
+        page.type('back.kdt')
+        self.assertEqual(page.finished(), [0, None])
+        linux_console, code, linux_folder, _ = linux_run(
+            bin_path('dbf2const'), b'sample.dbf\nback.kdt\n', [os.path.join(folder, 'sample.dbf')],
+            self.scratch('linux-dbf2const'))
+        self.assertEqual(page.console(), linux_console)
+        back = page.download_from_folder('back.kdt')
+        self.assertEqual(back, read(os.path.join(linux_folder, 'back.kdt')))
+        self.assertEqual(back, read(os.path.join(SAMPLES, 'sample.kdt')))
+
+    def print_on_page(self, page, program, runs):
+        page.choose(program)
+        page.wait_prompt(PCX_PROMPT, runs=runs)
+        page.type('sample.pcx')
+        page.wait_prompt(READY_PROMPT)
+        page.type('y')
+        self.assertEqual(page.finished(), [0, None])
+
+    def test_prints_give_the_linux_printer_streams_and_preview(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        runs = 1
+        for program in ['pcxdot', 'pcxlaser', 'pcxdot']:
+            with self.subTest(program=program, run=runs + 1):
+                runs += 1
+                self.print_on_page(page, program, runs)
+                reference, capture = capture_build(program)
+                console, code, _, printed = linux_run(
+                    reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
+                    self.scratch('linux-' + program), printer=capture)
+                self.assertEqual(code, 0)
+                self.assertEqual(page.console(), console)
+                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), program + '.prn')
+                self.assertEqual(prn, printed)
+
+                # The page shown is printpreview's page of the Linux capture,
+                # and so is the PNG offered.
+                pbm = self.scratch(program + '.pbm')
+                subprocess.run([bin_path('printpreview'), capture, pbm], check=True)
+                self.assertEqual(page.preview_bits(), read(pbm))
+                png = page.download(DRIVER.find_element(By.ID, 'download-png'), program + '.png')
+                decoded = subprocess.run(['pngtopnm'], input=png, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL,
+                                         check=True).stdout
+                self.assertEqual(decoded, read(pbm))
+                # Printed at its true size: inches of dots at the printer's resolution.
+                size = DRIVER.execute_script(
+                    'const i = document.getElementById("print-image");'
+                    'return [i.style.width, i.style.height]')
+                inches = [float(length[:-2]) for length in size if length.endswith('in')]
+                want = [640 / 80, 480 / 72] if program == 'pcxdot' else [640 / 150, 480 / 150]
+                self.assertEqual(len(inches), 2)
+                for got, wanted in zip(inches, want):
+                    self.assertAlmostEqual(got, wanted, places=4)
+                DRIVER.find_element(By.ID, 'preview-panel').location_once_scrolled_into_view
+                DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % program))
+
+    def test_ctrl_c_ends_a_run_with_255(self):
+        page = self.open('#pcxdot')
+        page.wait_prompt(PCX_PROMPT, runs=1)
+        page.control('c')
+        self.assertEqual(page.finished(), [255, None])
+        self.assertIn('exit code 255', DRIVER.find_element(By.ID, 'status').text)
+
+        # At the printer's question: nothing was sent to the printer.
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        page.choose('pcxlaser')
+        page.wait_prompt(PCX_PROMPT, runs=2)
+        page.type('sample.pcx')
+        page.wait_prompt(READY_PROMPT)
+        page.control('c')
+        self.assertEqual(page.finished(), [255, None])
+        self.assertIn('is empty', DRIVER.find_element(By.ID, 'preview-message').text)
+
+        # The stop button is Ctrl-C too; the next run starts afresh.
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=3)
+        DRIVER.find_element(By.ID, 'stop').click()
+        self.assertEqual(page.finished(), [255, None])
+        DRIVER.find_element(By.ID, 'again').click()
+        page.wait_prompt(KDT_PROMPT, runs=4)
+        page.type('nosuch.kdt')
+        self.assertEqual(page.finished(), [0, None])
+
+    def test_bad_input_gets_the_programs_own_message(self):
+        short_kdt = self.scratch('short.kdt')
+        short_pcx = self.scratch('short.pcx')
+        os.makedirs(os.path.dirname(short_kdt), exist_ok=True)
+        with open(short_kdt, 'wb') as f:
+            f.write(read(os.path.join(SAMPLES, 'sample.kdt'))[:100])
+        with open(short_pcx, 'wb') as f:
+            f.write(read(os.path.join(SAMPLES, 'sample.pcx'))[:100])
+        sample_kdt = os.path.join(SAMPLES, 'sample.kdt')
+        # A missing file, a file of the wrong kind, files cut short (a
+        # run-time error), an empty name and the end of the input (Ctrl-D).
+        cases = [
+            ('const2dbf', [], ['nosuch.kdt'], b'nosuch.kdt\n'),
+            ('const2dbf', [short_kdt], ['short.kdt'], b'short.kdt\n'),
+            ('const2dbf', [], [None], b''),
+            ('dbf2const', [sample_kdt], ['sample.kdt'], b'sample.kdt\n'),
+            ('dbf2const', [], [''], b'\n'),
+            ('pcxdot', [short_pcx], ['short.pcx'], b'short.pcx\n'),
+            ('pcxlaser', [], ['missing.pcx'], b'missing.pcx\n'),
+        ]
+        page = self.open('#printpreview')
+        for number, (program, files, answers, typed) in enumerate(cases, 1):
+            with self.subTest(program=program, typed=typed):
+                if files:
+                    page.add_files(*files)
+                page.choose(program)
+                for answer in answers:
+                    wait_for('a prompt', lambda: page.screen().rstrip().endswith('?') or
+                             page.screen().rstrip().endswith('Y/N'))
+                    if answer is None:
+                        page.control('d')
+                    else:
+                        page.type(answer)
+                code, failure = page.finished()
+                if program in ('pcxdot', 'pcxlaser'):
+                    reference, capture = capture_build(program)
+                    console, want, _, _ = linux_run(reference, typed, files,
+                                                    self.scratch('linux-%d' % number), printer=capture)
+                else:
+                    console, want, _, _ = linux_run(bin_path(program), typed, files,
+                                                    self.scratch('linux-%d' % number))
+                self.assertIsNone(failure)
+                self.assertEqual(code, want)
+                self.assertEqual(page.console(), console)
+
+    def test_preview_of_a_capture_file(self):
+        reference, capture = capture_build('pcxlaser')
+        linux_run(reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
+                  self.scratch('linux'), printer=capture)
+        stream = self.scratch('laser.prn')
+        shutil.copy(capture, stream)
+        page = self.open('#printpreview')
+        page.add_files(stream, os.path.join(SAMPLES, 'sample.kdt'))
+        pbm = self.scratch('laser.pbm')
+        subprocess.run([bin_path('printpreview'), stream, pbm], check=True)
+        for name in ['laser.prn', 'sample.kdt']:
+            with self.subTest(name=name):
+                DRIVER.execute_script('document.getElementById("preview-file").value = arguments[0];'
+                                      'toolsetPage.preview = null;', name)
+                DRIVER.find_element(By.ID, 'preview-show').click()
+                wait_for('the preview', lambda: DRIVER.execute_script('return toolsetPage.preview'))
+                if name == 'laser.prn':
+                    self.assertEqual(page.preview_bits(), read(pbm))
+                    continue
+                refused = subprocess.run([bin_path('printpreview'), name, 'x.pbm'],
+                                         cwd=SAMPLES, stderr=subprocess.PIPE)
+                self.assertEqual(refused.returncode, 1)
+                self.assertEqual(DRIVER.find_element(By.ID, 'preview-message').text,
+                                 refused.stderr.decode().strip())
+
+    def test_works_offline_once_loaded(self):
+        server = start_server(DIST)
+        url = 'http://127.0.0.1:%d/' % server.server_port
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the service worker', lambda: DRIVER.execute_script(
+            'return !!navigator.serviceWorker.controller'))
+        # Every file of the page is cached once the worker is active.
+        wait_for('the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)'
+            '.then((c) => c.keys())))).then((lists) => done(lists.flat().length >= 20))'))
+        server.shutdown()
+        server.server_close()
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        page.type('sample.kdt')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertIn('NOT A PROPER PLIX DATABASE FILE', page.screen())
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
