@@ -30,8 +30,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-del sys.argv[1:4]
+DIST = BUILD = WORK = None  # set from the arguments
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLES = os.path.join(ROOT, 'examples')
 WAIT_S = 30        # the longest any awaited event may take on a loaded machine
@@ -72,6 +71,7 @@ def start_browser(downloads):
         arguments.append('--no-sandbox')
     for argument in arguments:
         options.add_argument(argument)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     options.add_experimental_option('prefs', {
         'download.default_directory': downloads,
         'download.prompt_for_download': False,
@@ -475,4 +475,8 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) < 4:
+        raise SystemExit('usage: page_test.py DIST BUILD WORK [unittest options]')
+    DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+    del sys.argv[1:4]
     unittest.main(verbosity=2)
