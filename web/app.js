@@ -247,6 +247,8 @@ const page = {
   },
   bytes: (name) => folder.bytes(binaryOf(utf8.encode(name))),
   type: (text) => typed(text),
+  // Tests: called after each batch of a run's changes is applied.
+  afterChanges: null,
   start: (program) => startRun(program),
 };
 window.toolsetPage = page;
@@ -311,6 +313,7 @@ function applyChanges(record, ops) {
     }
   }
   if (filesChanged) showFolder();
+  if (page.afterChanges) page.afterChanges(record);
 }
 
 function interrupt() {
