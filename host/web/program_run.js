@@ -9,6 +9,14 @@
 // gets what the run did, in order (see run_worker.js); `exit(code)` is
 // called once, with 255 for a run ended by interrupt() (Ctrl-C), which ends
 // it at once, whatever it is doing.
+//
+// Why a worker with Asyncify, not a worker blocking on Atomics.wait: the
+// second needs a SharedArrayBuffer, which a browser gives only to a page
+// served with cross-origin isolation headers, and a plain static server
+// sends none. Asyncify lets the program wait for a typed line on any
+// server. The run is in a worker all the same, so that a long print leaves
+// the page free (the row count shows as it goes) and Ctrl-C can end the
+// run at any moment by ending its worker, not only at a question.
 'use strict';
 
 class ProgramRun {
