@@ -333,7 +333,14 @@ function ended(thisRun, record, code, failure) {
   if (PrintingPrograms.has(record.program)) {
     const stream = joinBytes(record.printer, record.printer.reduce((n, part) => n + part.length, 0));
     record.printer = [stream];
-    showPreview(record.program + '.prn', stream).then(() => { record.code = code; record.failure = failure; });
+    showPreview(record.program + '.prn', stream).catch((error) => {
+      $('preview-panel').hidden = false;
+      $('preview-message').hidden = false;
+      $('preview-message').textContent = 'The page cannot show the preview: ' + (error.message || error);
+    }).finally(() => {
+      record.code = code;
+      record.failure = failure;
+    });
   } else {
     record.code = code;
     record.failure = failure;

@@ -418,8 +418,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.finished(), [255, None])
         DRIVER.find_element(By.ID, 'again').click()
         page.wait_prompt(KDT_PROMPT, runs=4)
-        page.type('nosuch.kdt')
+        # Backspace takes back what was typed, as at a terminal.
+        page.type('nosuch.kdtx' + Keys.BACKSPACE)
         self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
+                                         b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
 
     def test_ctrl_c_during_a_print_keeps_what_was_sent(self):
         image = self.scratch('tall.pcx')
