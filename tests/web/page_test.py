@@ -289,6 +289,12 @@ def capture_build(program):
 
 
 class PageTest(unittest.TestCase):
+    def tearDown(self):
+        # The page's own scripts never fail.
+        errors = [entry['message'] for entry in DRIVER.get_log('browser')
+                  if entry['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
+
     def open(self, fragment=''):
         return Page(DRIVER, URL + fragment, DOWNLOADS)
 
