@@ -571,6 +571,12 @@ document.getElementById('folder-panel').dispatchEvent(
             'const done = arguments[arguments.length - 1];'
             'caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)'
             '.then((c) => c.keys())))).then((lists) => done(lists.flat().length >= 20))'))
+        # Nothing of the page comes from anywhere but its own server.
+        fetched = DRIVER.execute_script(
+            'return performance.getEntriesByType("resource").map((e) => e.name)')
+        self.assertTrue(fetched)
+        self.assertEqual([name for name in fetched
+                          if not name.startswith(url) and not name.startswith('blob:')], [])
         server.shutdown()
         server.server_close()
         page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
