@@ -186,19 +186,19 @@ function typed(data) {
     if (!run) continue;
     if (ch === '\n' && afterCr) continue;  // a pasted CR LF is one line end
     if (ch === '\r' || ch === '\n') {
-      term.write('\r\n');
+      show('\r\n');
       sendLine(line.join(''), '\n');
       line = [];
     } else if (ch === '\x7f' || ch === '\b') {
       if (line.length > 0) {
         line.pop();
-        term.write('\b \b');
+        show('\b \b');
       }
     } else if (ch === '\x15') {
-      term.write('\b \b'.repeat(line.length));
+      show('\b \b'.repeat(line.length));
       line = [];
     } else if (ch === '\x03') {
-      term.write('^C');
+      show('^C');
       interrupt();
     } else if (ch === '\x04') {
       if (line.length === 0) {
@@ -209,15 +209,26 @@ function typed(data) {
       }
     } else if (ch === '\x1a') {
       line.push(ch);
-      term.write('^Z');
+      show('^Z');
     } else if (ch >= ' ') {
       line.push(ch);
-      term.write(ch);
+      show(ch);
     }
   }
 }
 
 term.onData(typed);
+
+// Everything goes to the terminal through here, so that the page knows
+// whether the cursor is at the start of a line.
+let atLineStart = true;
+function show(data, done) {
+  if (data.length > 0) {
+    const last = data[data.length - 1];
+    atLineStart = last === '\n' || last === '\r' || last === 10 || last === 13;
+  }
+  term.write(data, done);
+}
 
 function dim(text) { return '\x1b[2m' + text + '\x1b[0m'; }
 
@@ -235,6 +246,9 @@ const page = {
     return lines.join('\n');
   },
   bytes: (name) => folder.bytes(binaryOf(utf8.encode(name))),
+  type: (text) => typed(text),
+  // Tests: called after each batch of a run's changes is applied.
+  afterChanges: null,
   start: (program) => startRun(program),
 };
 window.toolsetPage = page;
@@ -255,10 +269,15 @@ function startRun(program) {
   $('preview-chooser').hidden = true;
   $('stop').disabled = false;
   line = [];
+  // Only the last run keeps its console and printer bytes.
+  if (page.lastRun) {
+    page.lastRun.console = [];
+    page.lastRun.printer = [];
+  }
   const record = {program, console: [], printer: [], code: null, failure: null,
-                  startedAt: performance.now(), endedAt: null};
+                  startedAt: performance.now(), firstOutputAt: null, endedAt: null};
   page.runs.push(record);
-  term.write(dim('$ ' + program) + '\r\n');
+  show(dim('$ ' + program) + '\r\n');
   setStatus(program + ' is running');
   const thisRun = new ProgramRun(program, folder.forRun(), {
     changes: (ops) => applyChanges(record, ops),
@@ -274,8 +293,9 @@ function applyChanges(record, ops) {
   for (const op of ops) {
     switch (op[0]) {
       case 'out':
+        if (record.firstOutputAt === null) record.firstOutputAt = performance.now();
         record.console.push(op[1]);
-        term.write(op[1], () => {
+        show(op[1], () => {
           if (page.firstPromptAt === null) page.firstPromptAt = performance.now();
         });
         break;
@@ -293,6 +313,7 @@ function applyChanges(record, ops) {
     }
   }
   if (filesChanged) showFolder();
+  if (page.afterChanges) page.afterChanges(record);
 }
 
 function interrupt() {
@@ -308,14 +329,18 @@ function ended(thisRun, record, code, failure) {
             : 'ended, exit code ' + code;
   setStatus(record.program + ' ' + how);
   // Its end on a line of its own, after whatever the run wrote.
-  term.write('', () => {
-    const atStart = term.buffer.active.cursorX === 0;
-    term.write((atStart ? '' : '\r\n') + dim('[' + record.program + ' ' + how + ']') + '\r\n\r\n');
-  });
+  show((atLineStart ? '' : '\r\n') + dim('[' + record.program + ' ' + how + ']') + '\r\n\r\n');
   if (PrintingPrograms.has(record.program)) {
     const stream = joinBytes(record.printer, record.printer.reduce((n, part) => n + part.length, 0));
     record.printer = [stream];
-    showPreview(record.program + '.prn', stream).then(() => { record.code = code; record.failure = failure; });
+    showPreview(record.program + '.prn', stream).catch((error) => {
+      $('preview-panel').hidden = false;
+      $('preview-message').hidden = false;
+      $('preview-message').textContent = 'The page cannot show the preview: ' + (error.message || error);
+    }).finally(() => {
+      record.code = code;
+      record.failure = failure;
+    });
   } else {
     record.code = code;
     record.failure = failure;
@@ -436,7 +461,7 @@ for (const button of document.querySelectorAll('#programs button')) {
                           ? choosePreview() : startRun(button.dataset.program));
 }
 $('stop').onclick = () => {
-  term.write('^C');
+  show('^C');
   interrupt();
 };
 $('again').onclick = () => (current === 'printpreview' ? choosePreview() : startRun(current));
@@ -471,5 +496,8 @@ showFolder();
 const asked = location.hash.slice(1);
 if (asked === 'printpreview') choosePreview();
 else startRun(Programs.includes(asked) ? asked : 'const2dbf');
-for (const program of Programs) ProgramRun.compiled(program).catch(() => {});
+for (const program of Programs) {
+  ProgramRun.compiled(program).catch(() => {});
+  ProgramRun.script(program + '.js').catch(() => {});
+}
 previewModule();

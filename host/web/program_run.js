@@ -9,58 +9,97 @@
 // gets what the run did, in order (see run_worker.js); `exit(code)` is
 // called once, with 255 for a run ended by interrupt() (Ctrl-C), which ends
 // it at once, whatever it is doing.
+//
+// Why a worker with Asyncify, not a worker blocking on Atomics.wait: the
+// second needs a SharedArrayBuffer, which a browser gives only to a page
+// served with cross-origin isolation headers, and a plain static server
+// sends none. Asyncify lets the program wait for a typed line on any
+// server. The run is in a worker all the same, so that a long print leaves
+// the page free (the row count shows as it goes) and Ctrl-C can end the
+// run at any moment by ending its worker, not only at a question.
 'use strict';
 
 class ProgramRun {
   // The compiled program, fetched once per page: every run instantiates it
   // anew. Relative to the page, so that any static server serves it.
   static compiled(program) {
+    return ProgramRun.once('wasm ' + program, () => fetch(program + '.wasm')
+        .then((response) => {
+          if (!response.ok) throw new Error(program + '.wasm: ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes)));
+  }
+
+  // A script fetched once per page and kept as a local object URL, so that
+  // a run's worker starts without asking the server (or the cache) again.
+  static script(name) {
+    return ProgramRun.once('script ' + name, () => fetch(name)
+        .then((response) => {
+          if (!response.ok) throw new Error(name + ': ' + response.status);
+          return response.text();
+        })
+        .then((text) => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}))));
+  }
+
+  static once(key, make) {
     ProgramRun.cache = ProgramRun.cache || new Map();
-    if (!ProgramRun.cache.has(program)) {
-      ProgramRun.cache.set(program, fetch(program + '.wasm')
-          .then((response) => {
-            if (!response.ok) throw new Error(program + '.wasm: ' + response.status);
-            return response.arrayBuffer();
-          })
-          .then((bytes) => WebAssembly.compile(bytes)));
-    }
-    return ProgramRun.cache.get(program);
+    if (!ProgramRun.cache.has(key)) ProgramRun.cache.set(key, make());
+    return ProgramRun.cache.get(key);
+  }
+
+  // A fresh worker for a run: the one started in advance for it, if any;
+  // and another is started for the next run.
+  static freshWorker() {
+    const worker = ProgramRun.spare ||
+        ProgramRun.script('run_worker.js').then((url) => new Worker(url));
+    ProgramRun.spare = null;
+    worker.then(() => {
+      if (!ProgramRun.spare) {
+        ProgramRun.spare = ProgramRun.script('run_worker.js').then((url) => new Worker(url));
+      }
+    }, () => {});
+    return worker;
   }
 
   constructor(program, files, handlers) {
     this.program = program;
     this.handlers = handlers;
     this.ended = false;
-    this.worker = new Worker('run_worker.js');
-    this.worker.onmessage = (event) => this.received(event.data);
-    this.worker.onerror = (event) => {
-      event.preventDefault();
-      this.fail(event.message || 'the worker failed');
-    };
-    const script = new URL(program + '.js', document.baseURI).href;
-    ProgramRun.compiled(program).then((module) => {
-      if (this.ended) return;
-      this.worker.postMessage({type: 'start', script, module, files});
+    this.worker = null;
+    this.queued = [];  // messages for the worker before it has started
+    Promise.all([ProgramRun.freshWorker(), ProgramRun.compiled(program),
+                 ProgramRun.script(program + '.js')]).then(([worker, module, script]) => {
+      if (this.ended) {
+        worker.terminate();
+        return;
+      }
+      this.worker = worker;
+      worker.onmessage = (event) => this.received(event.data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        this.fail(event.message || 'the worker failed');
+      };
+      worker.postMessage({type: 'start', script, module, files});
+      for (const message of this.queued.splice(0)) worker.postMessage(message);
     }, (error) => this.fail(String(error.message || error)));
   }
 
-  input(bytes) {
-    if (!this.ended) this.worker.postMessage({type: 'input', bytes});
+  send(message) {
+    if (this.ended) return;
+    if (this.worker) this.worker.postMessage(message);
+    else this.queued.push(message);
   }
 
-  end() {
-    if (!this.ended) this.worker.postMessage({type: 'end'});
-  }
+  input(bytes) { this.send({type: 'input', bytes}); }
+
+  end() { this.send({type: 'end'}); }
 
   // The user's changes to the folder during the run: the program sees them
   // from its next wait for input on.
-  put(name, bytes) {
-    if (!this.ended) this.worker.postMessage({type: 'put', name, bytes});
-  }
+  put(name, bytes) { this.send({type: 'put', name, bytes}); }
 
-  remove(name) {
-    if (!this.ended) this.worker.postMessage({type: 'remove', name});
-  }
+  remove(name) { this.send({type: 'remove', name}); }
 
   interrupt() { this.finish(255, null); }
 
@@ -83,7 +122,7 @@ class ProgramRun {
   finish(code, failure) {
     if (this.ended) return;
     this.ended = true;
-    this.worker.terminate();
+    if (this.worker) this.worker.terminate();
     this.handlers.exit(code, failure);
   }
 }

@@ -9,9 +9,10 @@
 //   {type: 'put', name, bytes}  a file the user added during the run
 //   {type: 'remove', name}   a file the user took out of the folder
 // The worker sends:
-//   {type: 'changes', ops}   what the run did, in order: ['out', bytes]
-//                            console, ['printer', bytes], ['create', name],
-//                            ['write', name, bytes], a name as a string of
+//   {type: 'changes', ops}   what the run did since the last changes:
+//                            ['create', name] and ['write', name, bytes] in
+//                            the order done, then ['printer', bytes] and
+//                            ['out', bytes] (console); a name as a string of
 //                            its bytes (one character each)
 //   {type: 'exit', code}     the run ended with that exit code
 //   {type: 'failed', message} the program's code failed (a fault of ours)
@@ -22,56 +23,58 @@
 
 const FlushMs = 20;
 
-// The changes not yet sent: runs of the same kind merged into one op.
-let ops = [];
-let pendingParts = null;  // the byte parts of the last op
+// The changes not yet sent. The console and the printer are streams of
+// their own, each gathered in one growing buffer; the files' changes keep
+// their order, a file's consecutive writes in one buffer.
+class Gathered {
+  constructor() {
+    this.bytes = new Uint8Array(4096);
+    this.size = 0;
+  }
+  add(bytes) {
+    if (this.size + bytes.length > this.bytes.length) {
+      let capacity = this.bytes.length * 2;
+      while (capacity < this.size + bytes.length) capacity *= 2;
+      const larger = new Uint8Array(capacity);
+      larger.set(this.bytes.subarray(0, this.size));
+      this.bytes = larger;
+    }
+    this.bytes.set(bytes, this.size);
+    this.size += bytes.length;
+  }
+  // The bytes gathered, in a buffer of their own; empties this.
+  take() {
+    const taken = this.bytes.slice(0, this.size);
+    this.size = 0;
+    return taken;
+  }
+}
+
+const consoleOut = new Gathered();
+const printerOut = new Gathered();
+let fileOps = [];  // ['create', name] and ['write', name, Gathered]
 let lastFlush = 0;
 let callsSinceCheck = 0;
 
-function addBytes(kind, name, bytes) {
-  const last = ops[ops.length - 1];
-  if (last && last.kind === kind && last.name === name && pendingParts) {
-    pendingParts.push(bytes.slice());
-  } else {
-    pendingParts = [bytes.slice()];
-    ops.push({kind, name, parts: pendingParts});
-  }
-  if (++callsSinceCheck >= 64) {
+function added() {
+  if (++callsSinceCheck >= 256) {
     callsSinceCheck = 0;
     if (performance.now() - lastFlush >= FlushMs) flush();
   }
 }
 
-function joined(parts) {
-  if (parts.length === 1) return parts[0];
-  let size = 0;
-  for (const part of parts) size += part.length;
-  const all = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    all.set(part, at);
-    at += part.length;
-  }
-  return all;
-}
-
 function flush() {
   lastFlush = performance.now();
-  if (ops.length === 0) return;
-  const sent = [];
-  const buffers = [];
-  for (const op of ops) {
-    if (op.kind === 'create') {
-      sent.push(['create', op.name]);
-      continue;
-    }
-    const bytes = joined(op.parts);
-    buffers.push(bytes.buffer);
-    sent.push(op.kind === 'write' ? ['write', op.name, bytes] : [op.kind, bytes]);
+  const ops = [];
+  for (const op of fileOps) {
+    ops.push(op[0] === 'write' ? ['write', op[1], op[2].take()] : op);
   }
-  ops = [];
-  pendingParts = null;
-  self.postMessage({type: 'changes', ops: sent}, buffers);
+  fileOps = [];
+  if (printerOut.size > 0) ops.push(['printer', printerOut.take()]);
+  if (consoleOut.size > 0) ops.push(['out', consoleOut.take()]);
+  if (ops.length === 0) return;
+  const buffers = ops.filter((op) => op[0] !== 'create').map((op) => op[op.length - 1].buffer);
+  self.postMessage({type: 'changes', ops}, buffers);
 }
 
 // Typed input not yet read: byte arrays, and null for an end of input.
@@ -116,14 +119,25 @@ const webHost = {
     waiting = {size, wake};
     giveInput();
   },
-  writeOutput(bytes) { addBytes('out', null, bytes); },
-  writePrinter(bytes) { addBytes('printer', null, bytes); },
-  fileCreated(name) {
-    ops.push({kind: 'create', name: String.fromCharCode(...name)});
-    pendingParts = null;
+  writeOutput(bytes) {
+    consoleOut.add(bytes);
+    added();
   },
-  fileWritten(name, bytes) {
-    addBytes('write', String.fromCharCode(...name), bytes);
+  writePrinter(bytes) {
+    printerOut.add(bytes);
+    added();
+  },
+  fileCreated(name) {
+    fileOps.push(['create', String.fromCharCode(...name)]);
+  },
+  fileWritten(nameBytes, bytes) {
+    const name = String.fromCharCode(...nameBytes);
+    const last = fileOps[fileOps.length - 1];
+    if (!last || last[0] !== 'write' || last[1] !== name) {
+      fileOps.push(['write', name, new Gathered()]);
+    }
+    fileOps[fileOps.length - 1][2].add(bytes);
+    added();
   },
   exit(code) { finish({type: 'exit', code}); },
 };

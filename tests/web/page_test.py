@@ -30,8 +30,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-del sys.argv[1:4]
+DIST = BUILD = WORK = None  # set from the arguments
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLES = os.path.join(ROOT, 'examples')
 WAIT_S = 30        # the longest any awaited event may take on a loaded machine
@@ -72,6 +71,7 @@ def start_browser(downloads):
         arguments.append('--no-sandbox')
     for argument in arguments:
         options.add_argument(argument)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     options.add_experimental_option('prefs', {
         'download.default_directory': downloads,
         'download.prompt_for_download': False,
@@ -231,6 +231,32 @@ def linux_run(program, typed, files, work, printer=None):
     return done.stdout, done.returncode, work, printed
 
 
+def make_tall_pcx(path, rows=32760):
+    """A PCX image of 640 x `rows` pixels, every row one run of 80 white
+    bytes but for a black byte on the diagonal: long enough a print for a
+    Ctrl-C to come in its middle."""
+    header = bytearray(128)
+    header[0:4] = b'\x0a\x05\x01\x01'
+    header[8:10] = (639).to_bytes(2, 'little')
+    header[10:12] = (rows - 1).to_bytes(2, 'little')
+    header[65] = 1
+    header[66:68] = (80).to_bytes(2, 'little')
+    body = bytearray()
+
+    def run(count, byte):
+        while count > 0:
+            part = min(count, 63)  # the longest run one code byte holds
+            body.extend([0xC0 | part, byte])
+            count -= part
+    for row in range(rows):
+        black = row % 80
+        run(black, 0xFF)
+        run(1, 0x00)
+        run(79 - black, 0xFF)
+    with open(path, 'wb') as f:
+        f.write(bytes(header) + bytes(body))
+
+
 def read(path):
     with open(path, 'rb') as f:
         return f.read()
@@ -263,6 +289,12 @@ def capture_build(program):
 
 
 class PageTest(unittest.TestCase):
+    def tearDown(self):
+        # The page's own scripts never fail.
+        errors = [entry['message'] for entry in DRIVER.get_log('browser')
+                  if entry['level'] == 'SEVERE']
+        self.assertEqual(errors, [])
+
     def open(self, fragment=''):
         return Page(DRIVER, URL + fragment, DOWNLOADS)
 
@@ -352,6 +384,19 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(len(inches), 2)
                 for got, wanted in zip(inches, want):
                     self.assertAlmostEqual(got, wanted, places=4)
+                # Printed, the page holds that picture alone, at that size
+                # (96 CSS pixels to the inch).
+                DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+                try:
+                    printed = DRIVER.execute_script(
+                        'const r = document.getElementById("print-image").getBoundingClientRect();'
+                        'return [r.width, r.height,'
+                        '  [...document.querySelectorAll(".screen")].every((e) => e.offsetParent === null)]')
+                finally:
+                    DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+                self.assertAlmostEqual(printed[0], want[0] * 96, delta=0.5)
+                self.assertAlmostEqual(printed[1], want[1] * 96, delta=0.5)
+                self.assertTrue(printed[2])
                 DRIVER.find_element(By.ID, 'preview-panel').location_once_scrolled_into_view
                 DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % program))
 
@@ -379,8 +424,33 @@ class PageTest(unittest.TestCase):
         self.assertEqual(page.finished(), [255, None])
         DRIVER.find_element(By.ID, 'again').click()
         page.wait_prompt(KDT_PROMPT, runs=4)
-        page.type('nosuch.kdt')
+        # Backspace takes back what was typed, as at a terminal.
+        page.type('nosuch.kdtx' + Keys.BACKSPACE)
         self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
+                                         b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+
+    def test_ctrl_c_during_a_print_keeps_what_was_sent(self):
+        image = self.scratch('tall.pcx')
+        os.makedirs(os.path.dirname(image), exist_ok=True)
+        make_tall_pcx(image)
+        reference, capture = capture_build('pcxlaser')
+        _, _, _, whole = linux_run(reference, b'tall.pcx\ny\n', [image], self.scratch('linux'),
+                                   printer=capture)
+        page = self.open('#printpreview')
+        page.add_files(image)
+        # Ctrl-C as soon as the first printer bytes have reached the page,
+        # while the program is still printing.
+        DRIVER.execute_script(
+            'toolsetPage.afterChanges = (run) => {'
+            '  if (run.printer.length > 0) { toolsetPage.afterChanges = null; toolsetPage.type("\\x03"); }'
+            '};'
+            'toolsetPage.start("pcxlaser"); toolsetPage.type("tall.pcx\\ry\\r");')
+        self.assertEqual(page.finished(), [255, None])
+        sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxlaser.prn')
+        self.assertLess(len(sent), len(whole))
+        self.assertEqual(sent, whole[:len(sent)])
+        self.assertIn('at its end', DRIVER.find_element(By.ID, 'preview-message').text)
 
     def test_bad_input_gets_the_programs_own_message(self):
         short_kdt = self.scratch('short.kdt')
@@ -427,6 +497,43 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(code, want)
                 self.assertEqual(page.console(), console)
 
+    def test_folder_by_drop_names_in_either_case_and_removal(self):
+        page = self.open('#printpreview')
+        sample = base64.b64encode(read(os.path.join(SAMPLES, 'sample.kdt'))).decode()
+        DRIVER.execute_script('''
+const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+const files = new DataTransfer();
+files.items.add(new File([bytes], 'Sample.KDT'));
+document.getElementById('folder-panel').dispatchEvent(
+    new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''', sample)
+        wait_for('the dropped file', lambda: page.js('return toolsetPage.filesAdded') == 1)
+        self.assertEqual(page.shown_size('Sample.KDT'), '5964')
+        # A name in other letters finds the file; a file made again keeps
+        # the name it was first given.
+        for runs, table in [(1, 'OUT.dbf'), (2, 'out.DBF')]:
+            page.choose('const2dbf')
+            page.wait_prompt(KDT_PROMPT, runs=runs)
+            page.type('sample.kdt')
+            page.wait_prompt(DBF_SAVE_PROMPT)
+            page.type(table)
+            self.assertEqual(page.finished(), [0, None])
+            self.assertEqual(page.console()[-12:], b'SUCCESSFUL\r\n')
+        names = DRIVER.execute_script(
+            'return [...document.querySelectorAll("#files tbody tr")].map((r) => r.dataset.name)')
+        self.assertEqual(names, ['Sample.KDT', 'OUT.dbf'])
+        self.assertEqual(page.shown_size('OUT.dbf'), '17901')
+
+        # Taken out of the folder while a program waits: it is gone for it.
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=3)
+        DRIVER.find_element(By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"] button.remove').click()
+        wait_for('the file gone', lambda: not DRIVER.find_elements(
+            By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"]'))
+        page.type('sample.kdt')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
+                                         b'sample.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+
     def test_preview_of_a_capture_file(self):
         reference, capture = capture_build('pcxlaser')
         linux_run(reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
@@ -464,6 +571,12 @@ class PageTest(unittest.TestCase):
             'const done = arguments[arguments.length - 1];'
             'caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)'
             '.then((c) => c.keys())))).then((lists) => done(lists.flat().length >= 20))'))
+        # Nothing of the page comes from anywhere but its own server.
+        fetched = DRIVER.execute_script(
+            'return performance.getEntriesByType("resource").map((e) => e.name)')
+        self.assertTrue(fetched)
+        self.assertEqual([name for name in fetched
+                          if not name.startswith(url) and not name.startswith('blob:')], [])
         server.shutdown()
         server.server_close()
         page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
@@ -475,4 +588,8 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == '__main__':
+    if len(sys.argv) < 4:
+        raise SystemExit('usage: page_test.py DIST BUILD WORK [unittest options]')
+    DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+    del sys.argv[1:4]
     unittest.main(verbosity=2)

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""The browser edition's size and speed, measured in one run beside the Linux
+programs: figures, not a test (nothing here fails on a slow machine).
+
+    page_bench.py DIST BUILD WORK MAKE_PCX
+
+- the whole page compressed: every file of DIST, gzip -9, added up (the goal:
+  under 1 MB);
+- the first prompt: milliseconds from the start of the page's load (its
+  navigation) to the first prompt on its terminal, in a browser that has
+  never seen the page (each load from a server of its own, so nothing is
+  cached; the goal: within 1 s);
+- the 640 x 32760 benchmark images (bench/make_pcx noise and text) printed
+  by pcxdot and pcxlaser in the page, from the start of the run to its end,
+  against the Linux capture build of the same program measured here in the
+  same run (console on /dev/null, a character device as the page's terminal
+  is): the median of RUNS runs each, and their ratio (the goal: within 3).
+"""
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+DIST, BUILD, WORK, MAKE_PCX = (os.path.abspath(a) for a in sys.argv[1:5])
+del sys.argv[1:5]
+import page_test  # noqa: E402  (its argument handling is done above)
+from page_test import Page, start_browser, start_server, wait_for, READY_PROMPT  # noqa: E402
+
+RUNS = 5
+ROWS = 32760
+
+
+def compressed_size():
+    total = 0
+    files = 0
+    for folder, _, names in os.walk(DIST):
+        for name in names:
+            with open(os.path.join(folder, name), 'rb') as f:
+                total += len(gzip.compress(f.read(), compresslevel=9, mtime=0))
+            files += 1
+    return total, files
+
+
+def native_ms(program, image, printer):
+    answers = os.path.join(WORK, 'answers')
+    with open(answers, 'wb') as f:
+        f.write(b'%s\ny\n' % image.encode())
+    with open(answers, 'rb') as typed, open(os.devnull, 'wb') as null:
+        open(printer, 'wb').close()
+        started = time.perf_counter()
+        code = subprocess.run([program], stdin=typed, stdout=null, cwd=WORK).returncode
+        elapsed = (time.perf_counter() - started) * 1000
+    if code != 0:
+        raise SystemExit('page_bench: %s ended with %d' % (program, code))
+    return elapsed
+
+
+def page_ms(page, program, image):
+    # The page idle first: the last print's preview drawn.
+    page.driver.execute_async_script(
+        'const done = arguments[arguments.length - 1];'
+        'requestAnimationFrame(() => requestAnimationFrame(() => requestIdleCallback(() => done())))')
+    # The answers typed ahead, as a user who knows the dialogue types them.
+    record = page.js('toolsetPage.start(arguments[0]); toolsetPage.type(arguments[1]);'
+                     'return toolsetPage.runs.length', program, image + '\ry\r')
+    code = wait_for('the print', lambda: page.js(
+        'const r = toolsetPage.runs[arguments[0] - 1];'
+        'return r.code !== null ? [r.code, r.endedAt - r.startedAt] : null', record))
+    if code[0] != 0:
+        raise SystemExit('page_bench: %s in the page ended with %d' % (program, code[0]))
+    return code[1]
+
+
+def main():
+    os.makedirs(WORK, exist_ok=True)
+    size, files = compressed_size()
+    print('The whole page compressed (gzip -9, %d files): %.1f KB, %s 1 MB'
+          % (files, size / 1000, 'under' if size < 1_000_000 else 'OVER'))
+
+    downloads = os.path.join(WORK, 'downloads')
+    os.makedirs(downloads, exist_ok=True)
+    driver = start_browser(downloads)
+    page_test.DRIVER = driver
+    try:
+        firsts = []
+        for _ in range(RUNS):
+            server = start_server(DIST)
+            page = Page(driver, 'http://127.0.0.1:%d/' % server.server_port, downloads)
+            firsts.append(wait_for('the first prompt', lambda: page.js('return toolsetPage.firstPromptAt')))
+            server.shutdown()
+            server.server_close()
+        print('First prompt after the start of the load, %d loads with nothing cached: '
+              'median %.0f ms, slowest %.0f ms (goal: within 1000 ms)'
+              % (RUNS, statistics.median(firsts), max(firsts)))
+
+        server = start_server(DIST)
+        page = Page(driver, 'http://127.0.0.1:%d/#printpreview' % server.server_port, downloads)
+        images = []
+        for kind in ['noise', 'text']:
+            image = os.path.join(WORK, '%s-640-%d.pcx' % (kind, ROWS))
+            subprocess.run([MAKE_PCX, kind, '640', str(ROWS), image], check=True)
+            images.append(image)
+        page.add_files(*images)
+        print('The 640 x %d images printed, median of %d runs (ms):' % (ROWS, RUNS))
+        print('| program | image | Linux | page | page / Linux |')
+        print('|---|---|---:|---:|---:|')
+        for program in ['pcxdot', 'pcxlaser']:
+            reference = os.path.join(BUILD, 'tests', 'web_reference_' + program)
+            printer = os.path.join(BUILD, 'tests', 'web', program + '.prn')
+            for image in images:
+                name = os.path.basename(image)
+                native_ms(reference, name, printer)  # warm-up, both sides
+                page_ms(page, program, name)
+                native, web = [], []
+                for _ in range(RUNS):
+                    native.append(native_ms(reference, name, printer))
+                    web.append(page_ms(page, program, name))
+                n, w = statistics.median(native), statistics.median(web)
+                print('| %s | %s | %.1f | %.1f | %.2f |' % (program, name[:-4], n, w, w / n))
+        server.shutdown()
+    finally:
+        driver.quit()
+
+
+if __name__ == '__main__':
+    main()
