@@ -31,9 +31,8 @@ class WebHost final : public Platform {
   int GetDate(DosDate& date) override;
   int OpenPrinter() override;
   int WritePrinter(const std::uint8_t* data, std::size_t size) override;
-  // The capture has nothing to close. (Overrides Platform::ClosePrinter
-  // once the seam has it.)
-  [[nodiscard]] int ClosePrinter();
+  // The capture has nothing to close.
+  int ClosePrinter() override;
   [[noreturn]] void Exit(int code) override;
 
  private:
