@@ -6,7 +6,6 @@
 #   TOOLSET_DEBIAN_REVISION  1
 #   TOOLSET_MAINTAINER       Name <address> of its trailer line
 #   TOOLSET_RELEASE_DATE     2026-12-31, its date (the manual pages' date)
-#   TOOLSET_RELEASE_EPOCH    that time in seconds since 1970 (UTC)
 # Included before project(), so it needs no compiler.
 
 set(toolset_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
@@ -35,30 +34,12 @@ endif()
 set(day ${CMAKE_MATCH_1})
 list(FIND toolset_months ${CMAKE_MATCH_2} month)
 set(year ${CMAKE_MATCH_3})
-set(hms ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6})
-math(EXPR offset_seconds "${CMAKE_MATCH_7}((1${CMAKE_MATCH_8} - 100) * 3600 + (1${CMAKE_MATCH_9} - 100) * 60)")
 string(REGEX REPLACE "^0" "" day ${day})
 if(month LESS 0)
   message(FATAL_ERROR "${toolset_changelog}: no such month in the date \"${date}\"")
 endif()
 math(EXPR month "${month} + 1")
 
-# Days since 1970-01-01 of the civil date (the proleptic Gregorian calendar).
-set(y ${year})
-if(month LESS_EQUAL 2)
-  math(EXPR y "${year} - 1")
-endif()
-math(EXPR era "${y} / 400")
-math(EXPR yoe "${y} - ${era} * 400")
-math(EXPR mp "(${month} + 9) % 12")
-math(EXPR doy "(153 * ${mp} + 2) / 5 + ${day} - 1")
-math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-math(EXPR days "${era} * 146097 + ${doe} - 719468")
-list(GET hms 0 hour)
-list(GET hms 1 minute)
-list(GET hms 2 second)
-math(EXPR TOOLSET_RELEASE_EPOCH
-     "${days} * 86400 + (1${hour} - 100) * 3600 + (1${minute} - 100) * 60 + (1${second} - 100) - (${offset_seconds})")
 # The date as the trailer gives it, in its own time zone, as a manual page
 # is dated.
 if(day LESS 10)
@@ -71,5 +52,4 @@ set(TOOLSET_RELEASE_DATE ${year}-${month}-${day})
 unset(day)
 unset(month)
 unset(year)
-unset(hms)
 unset(date)

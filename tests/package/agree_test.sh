@@ -2,9 +2,9 @@
 # agree_test.sh DEB DEB
 # The two Debian packages of the toolset, the one that CPack makes
 # (scripts/package deb) and the one of debian/ (dpkg-buildpackage), hold the
-# same files and folders, with the same modes and owners. Their contents
-# differ only where they must: the C++ runtime linked in or not, the
-# dependencies that follow from it.
+# same files and folders, with the same modes and owners, and the same
+# control fields but for those that follow from how the programs are linked
+# (the C++ runtime in them or not: Depends, Installed-Size).
 set -u
 [ $# -eq 2 ] || { echo "usage: agree_test.sh DEB DEB" >&2; exit 2; }
 listing() {  # mode owner path of each entry but the top folder ./, sorted
@@ -16,15 +16,26 @@ if [ -z "$a" ] || [ -z "$b" ]; then
   echo "FAIL an empty package"
   exit 1
 fi
+failed=0
+fields=same
+for name in Package Version Architecture Section Priority Maintainer Description; do
+  if [ "$(dpkg-deb --field "$1" "$name")" != "$(dpkg-deb --field "$2" "$name")" ]; then
+    echo "FAIL the field $name differs:"
+    dpkg-deb --field "$1" "$name"
+    dpkg-deb --field "$2" "$name"
+    fields=differ
+  fi
+done
+[ "$fields" = same ] || failed=$((failed + 1))
 if [ "$a" = "$b" ]; then
   echo "the two packages hold the same $(echo "$a" | wc -l) entries"
-  echo "1 passed, 0 failed"
-  exit 0
+else
+  echo "FAIL the packages' files differ (< $1, > $2):"
+  printf '%s\n' "$a" > "${TMPDIR:-/tmp}/agree.$$.a"
+  printf '%s\n' "$b" > "${TMPDIR:-/tmp}/agree.$$.b"
+  diff "${TMPDIR:-/tmp}/agree.$$.a" "${TMPDIR:-/tmp}/agree.$$.b" | grep '^[<>]'
+  rm -f "${TMPDIR:-/tmp}/agree.$$.a" "${TMPDIR:-/tmp}/agree.$$.b"
+  failed=$((failed + 1))
 fi
-echo "FAIL the packages' files differ (< $1, > $2):"
-printf '%s\n' "$a" > "${TMPDIR:-/tmp}/agree.$$.a"
-printf '%s\n' "$b" > "${TMPDIR:-/tmp}/agree.$$.b"
-diff "${TMPDIR:-/tmp}/agree.$$.a" "${TMPDIR:-/tmp}/agree.$$.b" | grep '^[<>]'
-rm -f "${TMPDIR:-/tmp}/agree.$$.a" "${TMPDIR:-/tmp}/agree.$$.b"
-echo "0 passed, 1 failed"
-exit 1
+echo "$((2 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

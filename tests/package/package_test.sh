@@ -114,6 +114,13 @@ for page in "$man"/*.1.gz; do
     check "$(basename "$page") names $path, which the package holds" grep -qx "$path" contents.txt
   done < named.txt
 done
+# Dated by the top entry of debian/changelog, as its trailer writes the date.
+released=$(sed -n 's/^ -- .*>  [A-Z][a-z][a-z], *\([0-9]*\) \([A-Z][a-z][a-z]\) \([0-9]*\) .*/\1 \2 \3/p' "$source/debian/changelog" |
+  head -n 1 | awk '{ printf "%s-%02d-%02d", $3, index("JanFebMarAprMayJunJulAugSepOctNovDec", $2) / 3 + 1, $1 }')
+for page in "$man"/*.1.gz; do
+  check "$(basename "$page") is dated $released, the release" \
+    sh -c "gzip -dc '$page' | head -n 1 | grep -q '^\.TH [A-Z0-9]* 1 $released '"
+done
 check "the copyright file is debian/copyright" cmp "$work/root$doc/copyright" "$source/debian/copyright"
 check "the changelog is debian/changelog" \
   sh -c "gzip -dc '$work/root$doc/changelog.Debian.gz' | cmp - '$source/debian/changelog'"
