@@ -41,6 +41,14 @@ struct Run {
   int pending = 0;
 };
 
+// A run of one program: the run itself and what the program keeps, made
+// fresh with it.
+template <typename State>
+struct RunOf : Run {
+  using Run::Run;
+  State state = {};
+};
+
 // Leaves `error` pending unless an earlier one is (0 leaves nothing).
 inline void SetPending(Run& run, int error) {
   if (run.pending == 0) run.pending = error;

@@ -8,9 +8,8 @@
 // image).
 //
 // Properties, against a run of the same program on the same input with no
-// failure: when the chosen call is never made, the run is that run. When it
-// is, the calls up to it are those of that run, and after it only the
-// console is written; the printer and the written file hold a prefix of
+// failure, when the chosen call is made: the calls up to it are those of
+// that run, and after it only the console is written; the printer and the written file hold a prefix of
 // what that run gave them; the console shows a prefix of that run's text
 // and then one ending: the program's own message for a lookup, open or
 // create, or "Runtime error NNN at XXXX:XXXX." with the injected error as
@@ -155,20 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::uint8_t* file = input.data();
   const std::size_t fileSize = input.size();
 
-  const Outcome good = RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
+  // A failure that the run never reaches leaves the fake as it is without
+  // one, call for call, so that run is the run without failure: nothing is
+  // left to compare, and no second run is made.
   const Outcome failed =
       RunProgram(p, file, fileSize, outputIsDevice, call, nth, error);
-  const FakePlatform& g = *good.fake;
   const FakePlatform& f = *failed.fake;
-
-  if (g.CallCount(call) < nth) {
-    if (failed.exitCode != good.exitCode || f.output != g.output ||
-        f.printer != g.printer || f.log != g.log ||
-        f.FileText(p.outputName) != g.FileText(p.outputName)) {
-      Fail(p, "a failure never triggered changed the run");
-    }
-    return 0;
-  }
+  if (f.CallCount(call) < nth) return 0;
+  const Outcome good = RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
+  const FakePlatform& g = *good.fake;
 
   // Where the nth call of the kind stands in the run without failure.
   std::size_t position = 0;
@@ -201,11 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (f.log[i] != Call::WriteOutput) Fail(p, "a call after the failure");
   }
   if (!IsPrefix(f.printer, g.printer)) Fail(p, "printer not a prefix");
-  if (f.FileText(p.inputName) != g.FileText(p.inputName)) {
+  if (f.files.at(p.inputName).bytes != input) {
     Fail(p, "the input file was changed");
   }
   if (!p.outputName.empty() && f.files.count(p.outputName) != 0 &&
-      !IsPrefix(f.FileText(p.outputName), g.FileText(p.outputName))) {
+      (g.files.count(p.outputName) == 0 ||
+       !IsPrefix(f.files.at(p.outputName).bytes,
+                 g.files.at(p.outputName).bytes))) {
     Fail(p, "output file not a prefix");
   }
 

@@ -31,6 +31,11 @@
 
 namespace {
 
+// The reference model of the expected results is left without coverage
+// instrumentation: its branches tell the fuzzer nothing about the programs,
+// and tracing them took most of the time of an input.
+#define MODEL_CODE __attribute__((no_sanitize("coverage")))
+
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string ImageName = "image.pcx";
@@ -55,7 +60,7 @@ const Printer Printers[] = {
   std::abort();
 }
 
-std::string Format(const char* format, long value) {
+MODEL_CODE std::string Format(const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -69,7 +74,7 @@ class RowDecoder {
  public:
   explicit RowDecoder(const Bytes& file) : file_(file) {}
 
-  Bytes Next(std::size_t bytesPerLine) {
+  MODEL_CODE Bytes Next(std::size_t bytesPerLine) {
     Bytes row(bytesPerLine, 0);
     std::size_t c = 1;
     while (c <= bytesPerLine && position_ < file_.size()) {
@@ -97,7 +102,8 @@ class RowDecoder {
 
 // One band of eight rows as printer columns: byte k of byte column c holds
 // pixel k of that column from every row, row 1 in bit 7.
-Bytes BandColumns(const Bytes (&rows)[8], std::size_t bytesPerLine) {
+MODEL_CODE Bytes BandColumns(const Bytes (&rows)[8],
+                              std::size_t bytesPerLine) {
   Bytes dots;
   for (std::size_t c = 1; c <= bytesPerLine; ++c) {
     for (unsigned k = 1; k <= 8; ++k) {
@@ -117,11 +123,11 @@ struct Expected {
   Bytes printer;
 };
 
-void Append(Bytes& to, const std::string& text) {
+MODEL_CODE void Append(Bytes& to, const std::string& text) {
   to.insert(to.end(), text.begin(), text.end());
 }
 
-Expected Expect(const Printer& p, const Bytes& file, bool yes) {
+MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
   Expected e;
   e.console = "Which PCX file to print? ";
   if (file.size() < HeaderSize) {

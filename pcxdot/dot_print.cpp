@@ -42,7 +42,7 @@ static_assert(BandColumns == 80, "the widest image fills the band");
 // line in one write.
 void SendBand(DotRun& run) {
   const std::size_t columns = RowColumns(run, run.reader.band[0]).size();
-  auto data = std::span(run.dot.line).subspan(CommandSize);
+  auto data = std::span(run.state.line).subspan(CommandSize);
   for (std::size_t c = 1; c <= columns; ++c) {
     const auto dots = ColumnBytes(run.reader.band, c);
     std::copy(dots.begin(), dots.end(), data.subspan(8 * (c - 1)).begin());
@@ -50,7 +50,7 @@ void SendBand(DotRun& run) {
   std::copy(BandLineEnd.begin(), BandLineEnd.end(),
             data.subspan(8 * columns).begin());
   SendToPrinter(
-      run, std::span(run.dot.line).first(CommandSize + 8 * columns + 2),
+      run, std::span(run.state.line).first(CommandSize + 8 * columns + 2),
       BandSent);
 }
 
@@ -59,13 +59,13 @@ void SendBand(DotRun& run) {
 // printed.
 void PrintBands(DotRun& run) {
   const auto command = BandCommand(run.reader.BytesPerLine);
-  std::copy(command.begin(), command.end(), run.dot.line.begin());
+  std::copy(command.begin(), command.end(), run.state.line.begin());
   const int bands = run.reader.ImageLength / 8;
   for (int band = 1; band <= bands; ++band) {
-    run.dot.BandNumber = static_cast<std::int16_t>(band);
+    run.state.BandNumber = static_cast<std::int16_t>(band);
     DecodeBand(run);
     SendBand(run);
-    ShowCount(run, run.dot.BandNumber * 8, CountShown);
+    ShowCount(run, run.state.BandNumber * 8, CountShown);
   }
 }
 

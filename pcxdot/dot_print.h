@@ -25,11 +25,7 @@ struct DotState {
   std::array<std::uint8_t, 5 + 8 * BandColumns + 2> line = {};
 };
 
-// One run of the program: a fresh one for each run.
-struct DotRun : PcxRun {
-  using PcxRun::PcxRun;
-  DotState dot;
-};
+using DotRun = PrintRunOf<DotState>;
 
 // The whole program, from the printer's open to the flush of the final
 // message; returns its exit code. A run-time error ends it inside.
