@@ -164,6 +164,6 @@ char ReadAnswer(Run& run) {
 
 void WriteDirect(Run& run, std::string_view text) {
   (void)WriteBuffer(run);
-  (void)run.dos.WriteOutput(
-      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  (void)run.dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
+                            text.size());
 }

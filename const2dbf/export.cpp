@@ -94,9 +94,9 @@ TableRecordImage BuildTableRecord(const FieldTexts& texts) {
         text.size() < field.FieldLength ? text.size() : field.FieldLength;
     // The fields lie within the record (FieldsFillRecord), and `kept` is
     // within the field.
-    std::copy_n(text.begin(), kept,
-                std::span(record).subspan(field.offset, field.FieldLength)
-                    .begin());
+    std::copy_n(
+        text.begin(), kept,
+        std::span(record).subspan(field.offset, field.FieldLength).begin());
   }
   return record;
 }

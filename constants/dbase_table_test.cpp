@@ -52,11 +52,11 @@ TEST(DbaseTable, FieldDescriptorsAreThoseOfTheConstantsTable) {
     std::uint8_t length;
     std::uint8_t decimals;
   } Descriptors[] = {
-      {"CHELATOR", 'C', 25, 0}, {"H1", 'N', 9, 3},    {"H2", 'N', 9, 3},
-      {"H3", 'N', 9, 3},        {"H4", 'N', 9, 3},    {"DH1", 'N', 9, 3},
-      {"DH2", 'N', 9, 3},       {"DH3", 'N', 9, 3},   {"DH4", 'N', 9, 3},
-      {"METAL", 'C', 3, 0},     {"ML", 'N', 9, 3},    {"MHL", 'N', 9, 3},
-      {"DML", 'N', 9, 3},       {"DMHL", 'N', 9, 3},  {"COMMENTS", 'C', 24, 0},
+      {"CHELATOR", 'C', 25, 0}, {"H1", 'N', 9, 3},   {"H2", 'N', 9, 3},
+      {"H3", 'N', 9, 3},        {"H4", 'N', 9, 3},   {"DH1", 'N', 9, 3},
+      {"DH2", 'N', 9, 3},       {"DH3", 'N', 9, 3},  {"DH4", 'N', 9, 3},
+      {"METAL", 'C', 3, 0},     {"ML", 'N', 9, 3},   {"MHL", 'N', 9, 3},
+      {"DML", 'N', 9, 3},       {"DMHL", 'N', 9, 3}, {"COMMENTS", 'C', 24, 0},
   };
   const TableHeaderImage image = BuildTableHeader(2024, 5, 17);
   std::string expected;

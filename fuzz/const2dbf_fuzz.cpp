@@ -87,8 +87,8 @@ MODEL_CODE std::vector<std::uint8_t> ExpectedHeader() {
 }
 
 // The text of a stored string of capacity `capacity` at `at`.
-MODEL_CODE std::string_view StoredText(const std::uint8_t* file,
-                                       std::size_t at, std::size_t capacity) {
+MODEL_CODE std::string_view StoredText(const std::uint8_t* file, std::size_t at,
+                                       std::size_t capacity) {
   const std::size_t length = file[at] < capacity ? file[at] : capacity;
   return {reinterpret_cast<const char*>(file + at + 1), length};
 }

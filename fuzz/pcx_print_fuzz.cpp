@@ -28,6 +28,7 @@
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/bounded_image.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -44,15 +45,14 @@ constexpr std::size_t HeaderSize = 128;
 struct Printer {
   const char* name;
   Program program;
-  const char* readerModule;  // the first four digits of the reader's places
   unsigned widthLimit;       // bytes per line
   const char* badLength;
   bool bands;  // pcxdot prints bands of 8 rows, pcxlaser raster rows
 };
 
 const Printer Printers[] = {
-    {"pcxdot", RunDotPrint, "1301", 80, "BAD LINE LENGTH", true},
-    {"pcxlaser", RunLaserPrint, "1401", 120, "BAD PCX FORMAT", false},
+    {"pcxdot", RunDotPrint, 80, "BAD LINE LENGTH", true},
+    {"pcxlaser", RunLaserPrint, 120, "BAD PCX FORMAT", false},
 };
 
 [[noreturn]] void Fail(const Printer& printer, const char* what) {
@@ -102,8 +102,7 @@ class RowDecoder {
 
 // One band of eight rows as printer columns: byte k of byte column c holds
 // pixel k of that column from every row, row 1 in bit 7.
-MODEL_CODE Bytes BandColumns(const Bytes (&rows)[8],
-                              std::size_t bytesPerLine) {
+MODEL_CODE Bytes BandColumns(const Bytes (&rows)[8], std::size_t bytesPerLine) {
   Bytes dots;
   for (std::size_t c = 1; c <= bytesPerLine; ++c) {
     for (unsigned k = 1; k <= 8; ++k) {
@@ -131,8 +130,7 @@ MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
   Expected e;
   e.console = "Which PCX file to print? ";
   if (file.size() < HeaderSize) {
-    e.console +=
-        std::string("Runtime error 100 at ") + p.readerModule + ":0003.\r\n";
+    e.console += RuntimeErrorLine(100, p.name, "HeaderRead");
     e.exitCode = 100;
     return e;
   }

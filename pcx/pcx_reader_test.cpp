@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "common/checked_io.h"
+#include "common/fake_platform.h"
 #include "common/stop.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -219,15 +220,15 @@ TEST(AskPcxFile, StopsWithRunTimeErrors) {
     int exitCode;
   } cases[] = {
       {"127-byte file", HeaderBytes({}).substr(0, 127), Call::ReadFile, 0, 0,
-       "Runtime error 100 at 1301:0003.\r\n", 100},
+       RuntimeErrorLine(100, "pcxdot", "HeaderRead"), 100},
       {"empty file", "", Call::ReadFile, 0, 0,
-       "Runtime error 100 at 1301:0003.\r\n", 100},
+       RuntimeErrorLine(100, "pcxdot", "HeaderRead"), 100},
       {"header read fails", HeaderBytes({}), Call::ReadFile, 1, 161,
-       "Runtime error 161 at 1301:0003.\r\n", 161},
+       RuntimeErrorLine(161, "pcxdot", "HeaderRead"), 161},
       {"name read fails", HeaderBytes({}), Call::ReadInput, 1, 5,
-       "Runtime error 005 at 1301:0002.\r\n", 5},
+       RuntimeErrorLine(5, "pcxdot", "NameRead"), 5},
       {"prompt write fails", HeaderBytes({}), Call::WriteOutput, 1, 160,
-       "Runtime error 160 at 1301:0001.\r\n", 160},
+       RuntimeErrorLine(160, "pcxdot", "PromptShown"), 160},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,13 +246,14 @@ TEST(AskPcxFile, AnswerReadFailureIsARunTimeError) {
   fake.FailCall(Call::ReadInput, 2, 5);
   EXPECT_EQ(RunReader(fake, DotLimits), 5);
   EXPECT_EQ(fake.output, Prompt + DefaultReport() + Question +
-                             "Runtime error 005 at 1301:0009.\r\n");
+                             RuntimeErrorLine(5, "pcxdot", "AnswerRead"));
 }
 
 TEST(AskPcxFile, UsesTheProgramsModuleInItsPlaces) {
   FakePlatform fake = WithImage(HeaderBytes({}).substr(0, 100), "Y\r\n");
   EXPECT_EQ(RunReader(fake, LaserLimits), 100);
-  EXPECT_EQ(fake.output, Prompt + "Runtime error 100 at 1401:0003.\r\n");
+  EXPECT_EQ(fake.output,
+            Prompt + RuntimeErrorLine(100, "pcxlaser", "HeaderRead"));
 }
 
 std::string Rows(std::initializer_list<const char*> rowsHex) {
@@ -366,9 +368,9 @@ TEST(DecodeBandRows, AFailedReadIsARunTimeError) {
       WithImage(PcxFile({0, 63, 15, 1, 1, 8}, "C8 00 C8 00"), "Y\r\n");
   fake.FailCall(Call::ReadFile, 2, 161);
   EXPECT_EQ(RunReader(fake, DotLimits, 2), 161);
-  EXPECT_EQ(fake.output, Prompt +
-                             "WIDTH =  64  LENGTH =  16\r\n 8 bytes/line\r\n" +
-                             Question + "Runtime error 161 at 1301:000B.\r\n");
+  EXPECT_EQ(fake.output,
+            Prompt + "WIDTH =  64  LENGTH =  16\r\n 8 bytes/line\r\n" +
+                Question + RuntimeErrorLine(161, "pcxdot", "BandDecoded"));
 }
 
 }  // namespace

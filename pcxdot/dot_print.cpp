@@ -49,9 +49,9 @@ void SendBand(DotRun& run) {
   }
   std::copy(BandLineEnd.begin(), BandLineEnd.end(),
             data.subspan(8 * columns).begin());
-  SendToPrinter(
-      run, std::span(run.state.line).first(CommandSize + 8 * columns + 2),
-      BandSent);
+  SendToPrinter(run,
+                std::span(run.state.line).first(CommandSize + 8 * columns + 2),
+                BandSent);
 }
 
 // Every whole band of eight rows, each decoded, sent and counted before

@@ -51,10 +51,11 @@ void DecodeRow(LaserRun& run) {
 // The RowCommand and the row's data right behind it, in one write.
 void SendRow(LaserRun& run) {
   const std::size_t length = run.state.command.length;
-  SendToPrinter(run,
-                std::span(run.state.line)
-                    .subspan(CommandRoom - length, length + RowBytes(run).size()),
-                RowSent);
+  SendToPrinter(
+      run,
+      std::span(run.state.line)
+          .subspan(CommandRoom - length, length + RowBytes(run).size()),
+      RowSent);
 }
 
 // Every image row, none when ImageLength is below 1: decoded, sent and

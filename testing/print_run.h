@@ -56,5 +56,6 @@ struct PrinterFailure {
 };
 
 // Print with the answer Y and the printer failing as `failure` says.
-PrintRun PrintOnFailingPrinter(const PrintProgram& program, const std::string& image,
+PrintRun PrintOnFailingPrinter(const PrintProgram& program,
+                               const std::string& image,
                                const PrinterFailure& failure);

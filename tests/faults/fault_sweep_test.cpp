@@ -6,8 +6,8 @@
 // same run is repeated with that one call failing (with an error typical of
 // its kind), and the run must end as the failure table says for that step
 // (testing/failure_places.h): the program's own message, or "Runtime error
-// NNN at XXXX:XXXX." with the error as exit code. Every byte that reached a file,
-// the printer or the console before the failure is kept, and nothing more
+// NNN at XXXX:XXXX." with the error as exit code. Every byte that reached a
+// file, the printer or the console before the failure is kept, and nothing more
 // is written after it: the calls made up to the failure are those of the
 // successful run, and after it only the console is written, with the
 // ending. The same is done with standard output redirected to a file, and
@@ -132,8 +132,8 @@ struct Program {
   std::string outputFile;  // the file the program writes, if any
   std::string inputFile;   // the file it reads, never changed
   std::size_t (*writeSize)(int nth);  // bytes of the nth file write
-  const char* table;       // its name in the failure table
-  const char* flushStep;   // where a failed final flush of a file stops
+  const char* table;                  // its name in the failure table
+  const char* flushStep;  // where a failed final flush of a file stops
   Ending (*expect)(const Site&, int error);
   bool prints;  // whether the run sends anything to the printer
   bool opensPrinter;  // whether it opens the printer at all
@@ -654,10 +654,9 @@ TEST(FaultSweep, ARunKeepsNothingOfTheRunBefore) {
     SCOPED_TRACE(p.name);
     const ProgramRun first = RunProgram(p, false, [](FakePlatform&) {});
     const Call call = first.fake->log[first.fake->log.size() / 2];
-    const ProgramRun stopped = RunProgram(
-        p, false, [call](FakePlatform& fake) {
-          fake.FailCall(call, 1, TypicalError(call));
-        });
+    const ProgramRun stopped = RunProgram(p, false, [call](FakePlatform& fake) {
+      fake.FailCall(call, 1, TypicalError(call));
+    });
     EXPECT_NE(stopped.fake->log, first.fake->log);
     for (int again = 1; again <= 2; ++again) {
       SCOPED_TRACE(again);
