@@ -6,7 +6,8 @@
 // than a device; the rest is the image file.
 //
 // The work of an input is bounded: a header that claims more rows than the
-// file could hold claims fewer (testing/bounded_image.h).
+// file could hold, or than a few blocks of it, claims fewer
+// (testing/bounded_image.h).
 //
 // Properties, for pcxdot and pcxlaser alike: the console shows exactly one
 // of the program's endings (run-time error 100 for a file shorter than its

@@ -633,6 +633,38 @@ TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
   }
 }
 
+// The printer is closed after the last byte of a print, before the final
+// message: a close that fails (a capture file on a full disk) ends the run
+// with the run-time error at the close, never with "SUCCESSFULL", and what
+// was sent stays sent. A run that prints nothing (a declined print) leaves
+// the printer to the end of the process.
+TEST(FaultSweep, AFailedPrinterCloseIsNotReportedAsPrinted) {
+  for (const Program& p : Programs) {
+    if (!p.opensPrinter) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    ASSERT_EQ(good.exitCode, 0);
+    if (!p.prints) {
+      EXPECT_EQ(good.fake->CallCount(Call::ClosePrinter), 0);
+      EXPECT_TRUE(good.fake->PrinterOpen());
+      continue;
+    }
+    EXPECT_EQ(good.fake->CallCount(Call::ClosePrinter), 1);
+    EXPECT_FALSE(good.fake->PrinterOpen());
+    const ProgramRun failed = RunProgram(p, true, [](FakePlatform& fake) {
+      fake.FailCall(Call::ClosePrinter, 1, OutOfPaper);
+    });
+    const std::string success = "SUCCESSFULL\r\n";
+    const std::string& shown = good.fake->output;
+    ASSERT_GE(shown.size(), success.size());
+    EXPECT_EQ(failed.exitCode, OutOfPaper);
+    EXPECT_EQ(failed.fake->output,
+              shown.substr(0, shown.size() - success.size()) +
+                  RuntimeErrorLine(OutOfPaper, p.table, "PrinterClosed"));
+    EXPECT_EQ(failed.fake->printer, good.fake->printer);
+  }
+}
+
 // A converter touches no printer at all, with paper or without.
 TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
   for (const Program& p : Programs) {
