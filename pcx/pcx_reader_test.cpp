@@ -320,7 +320,7 @@ const struct {
      Rows({Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank})},
 };
 
-TEST(DecodeBandRows, DecodesRowsOfEightBytes) {
+TEST(DecodeBand, DecodesRowsOfEightBytes) {
   for (const auto& c : Decodings) {
     SCOPED_TRACE(c.what);
     FakePlatform fake =
@@ -332,7 +332,7 @@ TEST(DecodeBandRows, DecodesRowsOfEightBytes) {
   }
 }
 
-TEST(DecodeBandRows, FillsOnlyTheColumnsOfARow) {
+TEST(DecodeBand, FillsOnlyTheColumnsOfARow) {
   // With 16 bytes per line, a run of 20 fills columns 1 to 16 and stops;
   // columns 17 to 80 are never touched.
   FakePlatform fake = WithImage(PcxFile({0, 127, 7, 1, 1, 16}, "D4 00"), "Y\n");
@@ -344,7 +344,7 @@ TEST(DecodeBandRows, FillsOnlyTheColumnsOfARow) {
   }
 }
 
-TEST(DecodeBandRows, ReadsNothingWhenRowsAreEmpty) {
+TEST(DecodeBand, ReadsNothingWhenRowsAreEmpty) {
   FakePlatform fake =
       WithImage(PcxFile({0, 0, 15, 1, 1, 0}, "00 00 00"), "Y\n");
   ASSERT_EQ(RunReader(fake, DotLimits, 2), Confirmed);
@@ -352,7 +352,7 @@ TEST(DecodeBandRows, ReadsNothingWhenRowsAreEmpty) {
   EXPECT_EQ(BandText(decoded.at(1), 80), BandText(BandBuffer{}, 80));
 }
 
-TEST(DecodeBandRows, ReadsTheFileInBlocks) {
+TEST(DecodeBand, ReadsTheFileInBlocks) {
   // 600 bands of 80 literal bytes of 00h each: 384000 bytes of data.
   const std::string data(600 * 8 * 80, '\0');
   FakePlatform fake = WithImage(HeaderBytes({0, 639, 4799, 1, 1, 80}) + data,
@@ -363,7 +363,7 @@ TEST(DecodeBandRows, ReadsTheFileInBlocks) {
   EXPECT_LE(fake.CallCount(Call::ReadFile), 1 + 384000 / 4096 + 1);
 }
 
-TEST(DecodeBandRows, AFailedReadIsARunTimeError) {
+TEST(DecodeBand, AFailedReadIsARunTimeError) {
   FakePlatform fake =
       WithImage(PcxFile({0, 63, 15, 1, 1, 8}, "C8 00 C8 00"), "Y\r\n");
   fake.FailCall(Call::ReadFile, 2, 161);
