@@ -42,7 +42,7 @@ constexpr std::array<int, 11> Errors{2,   3,   4,   5,   6,  100,
 
 struct Subject {
   const char* name;  // also its name in the failure table
-  Program run;
+  FakeProgram run;
   std::string inputName;   // the file it reads
   std::string outputName;  // the file it writes, if any
   std::string answers;     // the console input

@@ -45,7 +45,7 @@ constexpr std::size_t HeaderSize = 128;
 
 struct Printer {
   const char* name;
-  Program program;
+  FakeProgram program;
   unsigned widthLimit;       // bytes per line
   const char* badLength;
   bool bands;  // pcxdot prints bands of 8 rows, pcxlaser raster rows

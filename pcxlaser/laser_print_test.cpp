@@ -15,7 +15,8 @@ namespace {
 const std::string RasterStart = "\x1B*t150R\x1B*rA";
 const std::string RasterEnd = "\x1B*rB\x0C";
 
-// Decimal without leading zeros: one, two and three digits, and 0.
+// Decimal without leading zeros: one, two and three digits, and 0; five
+// digits, the most a 16-bit count has, fit the command too.
 TEST(RowCommand, WritesTheByteCountInDecimal) {
   const struct {
     std::uint16_t bytesPerLine;
@@ -27,14 +28,14 @@ TEST(RowCommand, WritesTheByteCountInDecimal) {
       {80, Hex("1B 2A 62 38 30 57")},
       {104, Hex("1B 2A 62 31 30 34 57")},
       {120, Hex("1B 2A 62 31 32 30 57")},
+      {10000, Hex("1B 2A 62 31 30 30 30 30 57")},
+      {65535, Hex("1B 2A 62 36 35 35 33 35 57")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytesPerLine);
     const RowCommandBytes command = RowCommand(c.bytesPerLine);
-    EXPECT_EQ(std::vector<std::uint8_t>(
-                  command.bytes.begin(),
-                  command.bytes.begin() +
-                      static_cast<std::ptrdiff_t>(command.length)),
+    const auto bytes = command.View();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
               c.command);
   }
 }

@@ -11,7 +11,7 @@
 #include "common/platform.h"
 
 // RunDotPrint or RunLaserPrint.
-using PrintProgram = Program;
+using PrintProgram = FakeProgram;
 
 // The name the image is stored and typed under.
 inline const std::string ImageName = "image.pcx";

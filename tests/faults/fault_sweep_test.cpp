@@ -126,7 +126,7 @@ struct Site {
 
 struct Program {
   const char* name;
-  ::Program run;
+  FakeProgram run;
   void (*setUp)(FakePlatform&);
   Call afterFirstAnswer;   // the first call made with the first answer
   std::string outputFile;  // the file the program writes, if any
