@@ -24,10 +24,10 @@ constexpr std::array<std::uint8_t, 5> PrinterSetUp{0x1B, 0x40, 0x1B, 0x41,
                                                    0x08};
 // ESC @ after the last band; no form feed, the page stays in.
 constexpr std::array<std::uint8_t, 2> PrinterReset{0x1B, 0x40};
-constexpr std::array<std::uint8_t, 2> BandLineEnd{0x0D, 0x0A};
-constexpr std::size_t CommandSize = 5;  // bytes
+constexpr std::array<std::uint8_t, BandLineEndSize> BandLineEnd{0x0D, 0x0A};
 
-constexpr PrintSteps DotSteps{{ReaderModule, 80, "BAD LINE LENGTH"},
+// The widest image fills the band: 80 bytes a row.
+constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
                               PrinterSetUp,
                               PrinterReset,
                               SetUpSent,
@@ -35,14 +35,13 @@ constexpr PrintSteps DotSteps{{ReaderModule, 80, "BAD LINE LENGTH"},
                               PrinterClosed,
                               ImageClosed,
                               Finished};
-static_assert(BandColumns == 80, "the widest image fills the band");
 
 // The band just decoded, in its printer line (behind the BandCommand): the
 // printer columns of byte columns 1 to BytesPerLine, then CR LF; the whole
 // line in one write.
 void SendBand(DotRun& run) {
   const std::size_t columns = RowColumns(run, run.reader.band[0]).size();
-  auto data = std::span(run.state.line).subspan(CommandSize);
+  auto data = std::span(run.state.line).subspan(BandCommandSize);
   for (std::size_t c = 1; c <= columns; ++c) {
     const auto dots = ColumnBytes(run.reader.band, c);
     std::copy(dots.begin(), dots.end(), data.subspan(8 * (c - 1)).begin());
@@ -50,7 +49,8 @@ void SendBand(DotRun& run) {
   std::copy(BandLineEnd.begin(), BandLineEnd.end(),
             data.subspan(8 * columns).begin());
   SendToPrinter(run,
-                std::span(run.state.line).first(CommandSize + 8 * columns + 2),
+                std::span(run.state.line)
+                    .first(BandCommandSize + 8 * columns + BandLineEnd.size()),
                 BandSent);
 }
 
@@ -71,7 +71,8 @@ void PrintBands(DotRun& run) {
 
 }  // namespace
 
-std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine) {
+std::array<std::uint8_t, BandCommandSize> BandCommand(
+    std::uint16_t bytesPerLine) {
   const auto n = static_cast<std::uint16_t>(bytesPerLine * 8);
   return {0x1B, 0x2A, 0x04, static_cast<std::uint8_t>(n & 0xFF),
           static_cast<std::uint8_t>(n >> 8)};
