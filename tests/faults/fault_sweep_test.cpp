@@ -301,7 +301,7 @@ std::size_t NoFileWrites(int) { return 0; }
 
 // The steps of a printing program where each call fails; the steps of
 // its data differ (a band, or a row decoded apart from its sending).
-struct PrintSteps {
+struct PrintStepNames {
   const char* program;  // in the failure table
   const char* data;     // a band or row sent
   const char* decoded;  // a read of the image data
@@ -309,12 +309,12 @@ struct PrintSteps {
   const char* end;      // the last printer write
 };
 
-constexpr PrintSteps DotSteps{"pcxdot", "BandSent", "BandDecoded", "SetUpSent",
+constexpr PrintStepNames DotSteps{"pcxdot", "BandSent", "BandDecoded", "SetUpSent",
                               "ResetSent"};
-constexpr PrintSteps LaserSteps{"pcxlaser", "RowSent", "RowDecoded",
+constexpr PrintStepNames LaserSteps{"pcxlaser", "RowSent", "RowDecoded",
                                 "StartSent", "EndSent"};
 
-Ending ExpectPrint(const Site& s, int error, const PrintSteps& steps) {
+Ending ExpectPrint(const Site& s, int error, const PrintStepNames& steps) {
   const auto at = [error, &steps](const char* step) {
     return RuntimeError(error, steps.program, step);
   };
@@ -360,7 +360,7 @@ Ending ExpectLaser(const Site& s, int error) {
 }
 
 // After an answer other than Y the image is closed in the dialogue.
-Ending ExpectDeclined(const Site& s, int error, const PrintSteps& steps) {
+Ending ExpectDeclined(const Site& s, int error, const PrintStepNames& steps) {
   if (s.call == Call::CloseFile) {
     return RuntimeError(error, steps.program, "Declined");
   }
