@@ -45,7 +45,10 @@ void ReadExact(Run& run, FileHandle handle, std::span<std::uint8_t> buffer,
   CheckIo(run, place);
   std::size_t got = 0;
   const int error = run.dos.ReadFile(handle, buffer.data(), buffer.size(), got);
-  Check(run, error != 0 ? error : got < buffer.size() ? DosError::ShortRead : 0,
+  Check(run,
+        error != 0            ? error
+        : got < buffer.size() ? DosError::ShortRead
+                              : 0,
         place);
 }
 
@@ -81,8 +84,7 @@ void OpenPrinterChannel(Run& run) {
   SetPending(run, run.dos.OpenPrinter());
 }
 
-void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes,
-                   Place place) {
+void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes, Place place) {
   CheckIo(run, place);
   if (bytes.empty()) return;
   Check(run, run.dos.WritePrinter(bytes.data(), bytes.size()), place);

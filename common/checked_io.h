@@ -61,8 +61,7 @@ DosDate GetDateChecked(Run& run, Place place);
 void OpenPrinterChannel(Run& run);
 // Sends the bytes (nothing for none); those taken before a failure stay
 // sent.
-void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes,
-                   Place place);
+void SendToPrinter(Run& run, std::span<const std::uint8_t> bytes, Place place);
 // Closes the printer after the last byte sent: a capture file whose last
 // bytes cannot be kept fails here.
 void ClosePrinterChannel(Run& run, Place place);

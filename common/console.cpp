@@ -13,7 +13,7 @@ constexpr int NoByte = -1;
 int WriteBuffer(Run& run) {
   const std::size_t length = run.console.outLength;
   run.console.outLength = 0;
-  return length == 0 ? 0 : run.dos.WriteOutput(run.console.out, length);
+  return length == 0 ? 0 : run.dos.WriteOutput(run.console.out.data(), length);
 }
 
 void WriteOut(Run& run) { SetPending(run, WriteBuffer(run)); }
@@ -26,7 +26,7 @@ int PeekBuffered(Run& run) {
   if (run.console.inPosition == run.console.inLength) {
     if (run.console.inputEnded) return NoByte;
     std::size_t got = 0;
-    const int error = run.dos.ReadInput(run.console.in, BufferSize, got);
+    const int error = run.dos.ReadInput(run.console.in.data(), BufferSize, got);
     if (error != 0) {
       SetPending(run, error);
       return NoByte;
@@ -164,6 +164,6 @@ char ReadAnswer(Run& run) {
 
 void WriteDirect(Run& run, std::string_view text) {
   (void)WriteBuffer(run);
-  (void)run.dos.WriteOutput(
-      reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  (void)run.dos.WriteOutput(reinterpret_cast<const std::uint8_t*>(text.data()),
+                            text.size());
 }

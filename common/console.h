@@ -39,10 +39,10 @@ void WriteLine(Run& run, std::string_view text);
 
 // Reads one line of standard input: its first `capacity` characters (at
 // most LineCapacity, whatever `capacity` says) up to the line end (CR, LF or
-// CR LF) are the text; the rest of the line and its line end are dropped. A line ends at its CR without waiting for
-// the byte after it; an LF that comes next is part of that line end. The
-// byte 1Ah, like the end of descriptor 0, is the end of the input: it is not
-// consumed, and a line read there is empty.
+// CR LF) are the text; the rest of the line and its line end are dropped. A
+// line ends at its CR without waiting for the byte after it; an LF that comes
+// next is part of that line end. The byte 1Ah, like the end of descriptor 0, is
+// the end of the input: it is not consumed, and a line read there is empty.
 void ReadLine(Run& run, LineText& line, std::size_t capacity);
 
 // Reads the first character of the next line and drops the rest of it: CR

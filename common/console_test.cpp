@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/fake_platform.h"
 #include "common/checked_io.h"
+#include "common/fake_platform.h"
 #include "common/stop.h"
 
 namespace {

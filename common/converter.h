@@ -15,6 +15,14 @@ constexpr std::string_view Successful = "SUCCESSFUL";
 // The last step of a converter's module: the flush at the end of its run.
 constexpr std::uint16_t EndOfRunStep = 0x00FF;
 
+// The two files that a converter names, in what it keeps.
+struct ConverterFiles {
+  LineText constantsName;
+  LineText tableName;
+  FileHandle constantsFile = -1;
+  FileHandle tableFile = -1;
+};
+
 // The prompt, shown and checked at `promptPlace`, then the name typed,
 // checked at `readPlace`.
 void AskFileName(Run& run, std::string_view prompt, Place promptPlace,

@@ -163,7 +163,7 @@ int FakePlatform::ClosePrinter() {
 
 void FakePlatform::Exit(int code) { throw FakeExit{code}; }
 
-int RunOnFake(FakePlatform& fake, const Program& program) {
+int RunOnFake(FakePlatform& fake, const FakeProgram& program) {
   try {
     program.Start(fake);
   } catch (const FakeExit& end) {

@@ -124,15 +124,17 @@ class FakePlatform final : public Platform {
 
 // A whole program as the tests run it: `int RunX(XRun&)` for any program's
 // run type XRun made from a Platform&.
-class Program {
+class FakeProgram {
  public:
   template <typename ProgramRun>
-  Program(int (*run)(ProgramRun&))  // NOLINT: converts like a pointer
+  FakeProgram(int (*run)(ProgramRun&))  // NOLINT: converts like a pointer
       : start_([run](FakePlatform& fake) {
           ProgramRun fresh(fake);
           fake.Exit(run(fresh));
         }) {}
 
+  // A fresh run on `fake`, the program, then Exit of its result: always
+  // ends by throwing FakeExit.
   void Start(FakePlatform& fake) const { start_(fake); }
 
  private:
@@ -141,7 +143,7 @@ class Program {
 
 // Runs a whole program on the fake, as main does, and returns its exit
 // code.
-int RunOnFake(FakePlatform& fake, const Program& program);
+int RunOnFake(FakePlatform& fake, const FakeProgram& program);
 // Runs some steps on a fresh run of the fake, and returns the exit code of
 // the Exit that ends them (-1 if they return).
 int RunOnFake(FakePlatform& fake, void (*steps)(Run&));

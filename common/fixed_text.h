@@ -3,6 +3,7 @@
 // meaning.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,6 @@ struct FixedText {
   void Assign(std::string_view value) {
     length = static_cast<std::uint8_t>(
         value.size() < Capacity ? value.size() : Capacity);
-    for (std::size_t c = 1; c <= length; ++c) text[c - 1] = value[c - 1];
+    std::copy_n(value.begin(), length, text.begin());
   }
 };

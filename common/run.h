@@ -5,6 +5,7 @@
 // needs a reset, and two runs never meet.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,9 +16,9 @@ struct ConsoleState {
   static constexpr std::size_t BufferSize = 128;  // bytes, both directions
 
   bool outputIsDevice = false;
-  std::uint8_t out[BufferSize] = {};
+  std::array<std::uint8_t, BufferSize> out = {};
   std::size_t outLength = 0;
-  std::uint8_t in[BufferSize] = {};
+  std::array<std::uint8_t, BufferSize> in = {};
   std::size_t inPosition = 0;
   std::size_t inLength = 0;
   bool inputEnded = false;  // descriptor 0 gave its end once: it stays ended
@@ -35,10 +36,19 @@ struct Run {
 
   Platform& dos;
   ConsoleState console;
-  // The first failure of a checked operation: its DOS error number, 0 for
-  // none. While it is set every later checked operation does nothing,
-  // until the run-time error stop (common/stop.h) reports it.
+  // The first failure not yet reported (a console step before its check,
+  // a printer that would not open): its DOS error number, 0 for none.
+  // While it is set console output does nothing, and the next check or
+  // checked operation stops the program with it (common/stop.h).
   int pending = 0;
+};
+
+// A run of one program: the run itself and what the program keeps, made
+// fresh with it.
+template <typename State>
+struct RunOf : Run {
+  using Run::Run;
+  State state = {};
 };
 
 // Leaves `error` pending unless an earlier one is (0 leaves nothing).

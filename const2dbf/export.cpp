@@ -1,5 +1,8 @@
 #include "const2dbf/export.h"
 
+#include <algorithm>
+#include <span>
+
 #include "common/checked_index.h"
 #include "common/checked_io.h"
 #include "common/converter.h"
@@ -89,10 +92,11 @@ TableRecordImage BuildTableRecord(const FieldTexts& texts) {
     const std::string_view text = texts[Index1(n, texts.size())].View();
     const std::size_t kept =
         text.size() < field.FieldLength ? text.size() : field.FieldLength;
-    for (std::size_t c = 1; c <= kept; ++c) {
-      record[Index1(field.offset + c, record.size())] =
-          static_cast<std::uint8_t>(text[c - 1]);
-    }
+    // The fields lie within the record (FieldsFillRecord), and `kept` is
+    // within the field.
+    std::copy_n(
+        text.begin(), kept,
+        std::span(record).subspan(field.offset, field.FieldLength).begin());
   }
   return record;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/console.h"
+#include "common/converter.h"
 #include "common/fixed_text.h"
 #include "common/run.h"
 #include "constants/chelator_record.h"
@@ -15,21 +16,13 @@ using WorkingText = FixedText<80>;
 using FieldTexts = std::array<WorkingText, TableFieldCount>;
 using TableRecordImage = std::array<std::uint8_t, TableRecordLength>;
 
-// What the program keeps during a run.
-struct ExportState {
-  LineText constantsName;
-  LineText tableName;
-  FileHandle constantsFile = -1;
-  FileHandle tableFile = -1;
+// What the program keeps during a run: the files it names, the table read
+// and the texts of the record being written.
+struct ExportState : ConverterFiles {
   ConstantsTable table = {};
   FieldTexts texts = {};
 };
-
-// One run of the program: a fresh one for each run.
-struct ExportRun : Run {
-  using Run::Run;
-  ExportState state;
-};
+using ExportRun = RunOf<ExportState>;
 
 // The whole program, from the first prompt to the flush of its last
 // message; returns its exit code. A run-time error ends it inside.

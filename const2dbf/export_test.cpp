@@ -251,8 +251,9 @@ TEST(Export, StopsAtTheFirstShortRecordWithoutTheSecondPrompt) {
   run.fake.input = "c\r\nt\r\n";
   run.Go();
   EXPECT_EQ(run.code, 100);
-  EXPECT_EQ(run.fake.output,
-            std::string(Prompt1) + "Runtime error 100 at 1101:0005.\r\n");
+  EXPECT_EQ(
+      run.fake.output,
+      std::string(Prompt1) + RuntimeErrorLine(100, "const2dbf", "ReadRecords"));
   EXPECT_EQ(run.fake.CallCount(Call::ReadFile), 12);
   EXPECT_EQ(run.fake.CallCount(Call::CreateFile), 0);
 }
@@ -264,8 +265,9 @@ TEST(Export, AFullDiskIs101AndKeepsWhatWasWritten) {
   run.fake.input = "c\r\nt\r\n";
   run.Go();
   EXPECT_EQ(run.code, 101);
-  EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 +
-                                 "Runtime error 101 at 1101:000D.\r\n");
+  EXPECT_EQ(run.fake.output,
+            std::string(Prompt1) + Prompt2 +
+                RuntimeErrorLine(101, "const2dbf", "WriteRecord"));
   EXPECT_EQ(run.fake.FileText("t").size(), 1000u);
   EXPECT_EQ(run.fake.CallCount(Call::WriteFile),
             5);  // header, 3 records, one cut short

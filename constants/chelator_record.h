@@ -6,6 +6,7 @@
 // (nine metal names, then nine ML values, ...), not slot by slot.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,9 +37,7 @@ struct LengthPrefixedString {
   // number as the length; the bytes past them are left as they were.
   void Assign(std::string_view text) {
     const std::size_t size = text.size() < Capacity ? text.size() : Capacity;
-    for (std::size_t c = 1; c <= size; ++c) {
-      characters[c - 1] = static_cast<std::uint8_t>(text[c - 1]);
-    }
+    std::copy_n(text.begin(), size, characters.begin());
     length = static_cast<std::uint8_t>(size);
   }
 };

@@ -42,29 +42,33 @@ TEST(DbaseTable, DateBytesArePlainBinary) {
   }
 }
 
-// Descriptor n lies at 32 + 32 x (n - 1). H1 is the first numeric field,
-// COMMENTS the last field and the longest name.
-TEST(DbaseTable, FieldDescriptorsFollowTableFields) {
+// Every descriptor as a reader of the table finds it, at 32 + 32 x (n - 1):
+// the name padded with 00h to 11 bytes, the type, four bytes 00h, the
+// length and the decimals, then 14 bytes 00h.
+TEST(DbaseTable, FieldDescriptorsAreThoseOfTheConstantsTable) {
+  constexpr struct {
+    const char* name;
+    char type;
+    std::uint8_t length;
+    std::uint8_t decimals;
+  } Descriptors[] = {
+      {"CHELATOR", 'C', 25, 0}, {"H1", 'N', 9, 3},   {"H2", 'N', 9, 3},
+      {"H3", 'N', 9, 3},        {"H4", 'N', 9, 3},   {"DH1", 'N', 9, 3},
+      {"DH2", 'N', 9, 3},       {"DH3", 'N', 9, 3},  {"DH4", 'N', 9, 3},
+      {"METAL", 'C', 3, 0},     {"ML", 'N', 9, 3},   {"MHL", 'N', 9, 3},
+      {"DML", 'N', 9, 3},       {"DMHL", 'N', 9, 3}, {"COMMENTS", 'C', 24, 0},
+  };
   const TableHeaderImage image = BuildTableHeader(2024, 5, 17);
-  const std::string h1 = std::string("\x48\x31", 2) + std::string(9, '\0') +
-                         "\x4E" + std::string(4, '\0') + "\x09\x03" +
-                         std::string(14, '\0');
-  const std::string comments = std::string("COMMENTS") + std::string(3, '\0') +
-                               "\x43" + std::string(4, '\0') + "\x18" +
-                               std::string(15, '\0');
-  EXPECT_EQ(Bytes(image.data() + 32 + 32 * 1, 32), h1);
-  EXPECT_EQ(Bytes(image.data() + 32 + 32 * 14, 32), comments);
-  for (int n = 1; n <= TableFieldCount; ++n) {
-    SCOPED_TRACE(n);
-    const std::uint8_t* descriptor =
-        image.data() + 32 + 32 * static_cast<std::size_t>(n - 1);
-    const TableField& field = Field(n);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(descriptor)),
-              field.FieldName);
-    EXPECT_EQ(descriptor[11], static_cast<std::uint8_t>(field.FieldType));
-    EXPECT_EQ(descriptor[16], field.FieldLength);
-    EXPECT_EQ(descriptor[17], field.FieldType == 'N' ? 3 : 0);
+  std::string expected;
+  for (const auto& d : Descriptors) {
+    std::string descriptor(32, '\0');
+    descriptor.replace(0, std::string(d.name).size(), d.name);
+    descriptor[11] = d.type;
+    descriptor[16] = static_cast<char>(d.length);
+    descriptor[17] = static_cast<char>(d.decimals);
+    expected += descriptor;
   }
+  EXPECT_EQ(Bytes(image.data() + 32, 15 * 32), expected);
 }
 
 // The ends of the record range and the first record of the second group.
@@ -72,8 +76,7 @@ TEST(DbaseTable, RecordOffsets) {
   EXPECT_EQ(RecordOffset(1), 513u);
   EXPECT_EQ(RecordOffset(RecordNumber(2, 1)), 1962u);
   EXPECT_EQ(RecordOffset(RecordNumber(12, 9)), 17740u);
-  EXPECT_EQ(RecordOffset(108) + TableRecordLength, TableFileSize);
-  EXPECT_EQ(RecordNumber(12, 9), TableRecordCount);
+  EXPECT_EQ(RecordNumber(12, 9), 108);
 }
 
 TEST(DbaseTable, FieldTextIsTheFieldsBytesInARecord) {

@@ -2,15 +2,6 @@
 
 #include <cmath>
 
-DecodedReal6 DecodeReal6(const Real6& bytes) {
-  const Real6Parts parts = SplitReal6(bytes);
-  if (parts.significand == 0) return {0.0, parts.negative};
-  // 40 significant bits and a binary exponent of -167 to 87: exact.
-  const double magnitude =
-      std::ldexp(static_cast<double>(parts.significand), parts.binaryExponent);
-  return {parts.negative ? -magnitude : magnitude, parts.negative};
-}
-
 std::optional<Real6> EncodeReal6(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (value == 0.0) return Real6Zero;

@@ -28,14 +28,6 @@ constexpr Real6 Real6Zero{};
 // 40-bit significands and for the exact scaled quotients below.
 __extension__ typedef unsigned __int128 UInt128;
 
-// The exact value of a Real6 and its sign bit. `value` is a binary64, which
-// holds every Real6 exactly; a zero (exponent byte 0) has `value` +0.0 and
-// hands back the sign bit of byte 5 unchanged.
-struct DecodedReal6 {
-  double value = 0.0;
-  bool negative = false;
-};
-
 // The value as an integer significand and a power of two:
 // value = (-1)^negative x significand x 2^binaryExponent. The significand
 // is 0 for a zero (exponent byte 0), else from 2^39 to 2^40 - 1.
@@ -45,8 +37,6 @@ struct Real6Parts {
   int binaryExponent = 0;
 };
 
-// Reads the six bytes; never fails.
-DecodedReal6 DecodeReal6(const Real6& bytes);
 constexpr Real6Parts SplitReal6(const Real6& bytes);
 
 // The Real6 nearest to the exact value of a binary64. Empty when the value

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <random>
 
+#include "testing/decode_real6.h"
+
 namespace {
 
 // A decimal value numerator / denominator, or a binary value

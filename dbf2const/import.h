@@ -5,27 +5,20 @@
 #include <cstdint>
 
 #include "common/console.h"
+#include "common/converter.h"
 #include "common/run.h"
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 
 using TableImage = std::array<std::uint8_t, TableFileSize>;
 
-// What the program keeps during a run.
-struct ImportState {
-  LineText tableName;
-  LineText constantsName;
-  FileHandle tableFile = -1;
-  FileHandle constantsFile = -1;
+// What the program keeps during a run: the files it names, the table file
+// read whole and the constants made of it.
+struct ImportState : ConverterFiles {
   TableImage image = {};
   ConstantsTable table = {};
 };
-
-// One run of the program: a fresh one for each run.
-struct ImportRun : Run {
-  using Run::Run;
-  ImportState state;
-};
+using ImportRun = RunOf<ImportState>;
 
 // The whole program, from the first prompt to the flush of its last
 // message; returns its exit code. A run-time error ends it inside.

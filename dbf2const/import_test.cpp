@@ -282,8 +282,9 @@ TEST(Import, AFullDiskIs101AndKeepsWhatWasWritten) {
   run.fake.input = "T\r\nC\r\n";
   run.Go();
   EXPECT_EQ(run.code, 101);
-  EXPECT_EQ(run.fake.output, std::string(Prompt1) + Prompt2 +
-                                 "Runtime error 101 at 1201:000F.\r\n");
+  EXPECT_EQ(run.fake.output,
+            std::string(Prompt1) + Prompt2 +
+                RuntimeErrorLine(101, "dbf2const", "WriteRecord"));
   EXPECT_EQ(run.fake.FileText("C").size(), 1000u);
   EXPECT_EQ(run.fake.CallCount(Call::WriteFile), 3);
 }

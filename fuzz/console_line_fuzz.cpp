@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/checked_io.h"
 #include "common/console.h"
 #include "common/fake_platform.h"
-#include "common/checked_io.h"
 #include "common/stop.h"
 
 namespace {

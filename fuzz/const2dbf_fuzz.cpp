@@ -18,8 +18,8 @@
 
 #include "common/fake_platform.h"
 #include "const2dbf/export.h"
-#include "testing/failure_places.h"
 #include "constants/format_constant.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -58,13 +58,17 @@ constexpr std::array<FieldLayout, 15> Fields{{
     {"COMMENTS", 'C', 24, 0},
 }};
 
+// The reference model below is left without coverage instrumentation: its
+// branches tell the fuzzer nothing about the program.
+#define MODEL_CODE __attribute__((no_sanitize("coverage")))
+
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "const2dbf: %s\n", what);
   std::abort();
 }
 
 // The header of a table written on 17 May 2024, the fake host's date.
-std::vector<std::uint8_t> ExpectedHeader() {
+MODEL_CODE std::vector<std::uint8_t> ExpectedHeader() {
   std::vector<std::uint8_t> header = {0x03, 0x7C, 0x05, 0x11, 0x6C, 0x00,
                                       0x00, 0x00, 0x01, 0x02, 0xA1, 0x00};
   header.resize(32, 0x00);
@@ -83,20 +87,20 @@ std::vector<std::uint8_t> ExpectedHeader() {
 }
 
 // The text of a stored string of capacity `capacity` at `at`.
-std::string_view StoredText(const std::uint8_t* file, std::size_t at,
-                            std::size_t capacity) {
+MODEL_CODE std::string_view StoredText(const std::uint8_t* file, std::size_t at,
+                                       std::size_t capacity) {
   const std::size_t length = file[at] < capacity ? file[at] : capacity;
   return {reinterpret_cast<const char*>(file + at + 1), length};
 }
 
-std::string NumberText(const std::uint8_t* file, std::size_t at) {
+MODEL_CODE std::string NumberText(const std::uint8_t* file, std::size_t at) {
   const Real6 value{file[at],     file[at + 1], file[at + 2],
                     file[at + 3], file[at + 4], file[at + 5]};
   const ConstantText text = FormatConstant(value);
   return std::string(text.View().substr(0, 9));
 }
 
-std::vector<std::uint8_t> ExpectedTable(const std::uint8_t* file) {
+MODEL_CODE std::vector<std::uint8_t> ExpectedTable(const std::uint8_t* file) {
   std::vector<std::uint8_t> table = ExpectedHeader();
   for (int i = 1; i <= Chelators; ++i) {
     const std::size_t base = ChelatorSize * static_cast<std::size_t>(i - 1);

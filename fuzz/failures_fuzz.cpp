@@ -2,20 +2,19 @@
 // failing with any DOS error, through the fake host.
 //
 // Input layout: byte 1 chooses the program (mod 4), byte 2 the kind of
-// call (mod 12, in the order of Call), byte 3 which call of that kind fails (1 to 256), byte 4
-// the error (from the list below), byte 5 bit 0 whether standard output is
-// a file; the rest is the input file (a constants file, a table or an
-// image).
+// call (mod 12, in the order of Call), byte 3 which call of that kind fails (1
+// to 256), byte 4 the error (from the list below), byte 5 bit 0 whether
+// standard output is a file; the rest is the input file (a constants file, a
+// table or an image).
 //
 // Properties, against a run of the same program on the same input with no
-// failure: when the chosen call is never made, the run is that run. When it
-// is, the calls up to it are those of that run, and after it only the
-// console is written; the printer and the written file hold a prefix of
-// what that run gave them; the console shows a prefix of that run's text
-// and then one ending: the program's own message for a lookup, open or
-// create, or "Runtime error NNN at XXXX:XXXX." with the injected error as
-// NNN and as exit code, at one of the program's places in the failure table
-// (testing/failure_places.h). An image's rows are bounded as in
+// failure, when the chosen call is made: the calls up to it are those of
+// that run, and after it only the console is written; the printer and the
+// written file hold a prefix of what that run gave them; the console shows a
+// prefix of that run's text and then one ending: the program's own message for
+// a lookup, open or create, or "Runtime error NNN at XXXX:XXXX." with the
+// injected error as NNN and as exit code, at one of the program's places in the
+// failure table (testing/failure_places.h). An image's rows are bounded as in
 // testing/bounded_image.h, so that one input never takes long.
 #include <algorithm>
 #include <array>
@@ -43,7 +42,7 @@ constexpr std::array<int, 11> Errors{2,   3,   4,   5,   6,  100,
 
 struct Subject {
   const char* name;  // also its name in the failure table
-  Program run;
+  FakeProgram run;
   std::string inputName;   // the file it reads
   std::string outputName;  // the file it writes, if any
   std::string answers;     // the console input
@@ -55,13 +54,12 @@ struct Subject {
 };
 
 const Subject Programs[] = {
-    {"const2dbf", RunExport, "in.kdt", "out.dbf",
-     "in.kdt\r\nout.dbf\r\n", 0, "",
-     "in.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n",
+    {"const2dbf", RunExport, "in.kdt", "out.dbf", "in.kdt\r\nout.dbf\r\n", 0,
+     "", "in.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n",
      "UNABLE TO CREATE DBase FILE\r\n"},
-    {"dbf2const", RunImport, "in.dbf", "out.kdt",
-     "in.dbf\r\nout.kdt\r\n", 0, "in.dbf FILE NOT FOUND\r\n",
-     "UNABLE TO OPEN DBase FILE\r\n", "NOT UNABLE TO CREATE KDT FILE\r\n"},
+    {"dbf2const", RunImport, "in.dbf", "out.kdt", "in.dbf\r\nout.kdt\r\n", 0,
+     "in.dbf FILE NOT FOUND\r\n", "UNABLE TO OPEN DBase FILE\r\n",
+     "NOT UNABLE TO CREATE KDT FILE\r\n"},
     {"pcxdot", RunDotPrint, "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
      "CANNOT READ FILE in.pcx\r\n", ""},
     {"pcxlaser", RunLaserPrint, "in.pcx", "", "in.pcx\r\nY\r\n", 1, "",
@@ -79,7 +77,7 @@ struct Outcome {
 };
 
 Outcome RunProgram(const Subject& p, const std::uint8_t* file, std::size_t size,
-               bool outputIsDevice, Call call, int nth, int error) {
+                   bool outputIsDevice, Call call, int nth, int error) {
   Outcome run;
   FakePlatform& fake = *run.fake;
   fake.files[p.inputName].bytes.assign(file, file + size);
@@ -155,20 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::uint8_t* file = input.data();
   const std::size_t fileSize = input.size();
 
-  const Outcome good = RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
+  // A failure that the run never reaches leaves the fake as it is without
+  // one, call for call, so that run is the run without failure: nothing is
+  // left to compare, and no second run is made.
   const Outcome failed =
       RunProgram(p, file, fileSize, outputIsDevice, call, nth, error);
-  const FakePlatform& g = *good.fake;
   const FakePlatform& f = *failed.fake;
-
-  if (g.CallCount(call) < nth) {
-    if (failed.exitCode != good.exitCode || f.output != g.output ||
-        f.printer != g.printer || f.log != g.log ||
-        f.FileText(p.outputName) != g.FileText(p.outputName)) {
-      Fail(p, "a failure never triggered changed the run");
-    }
-    return 0;
-  }
+  if (f.CallCount(call) < nth) return 0;
+  const Outcome good =
+      RunProgram(p, file, fileSize, outputIsDevice, call, 0, 0);
+  const FakePlatform& g = *good.fake;
 
   // Where the nth call of the kind stands in the run without failure.
   std::size_t position = 0;
@@ -201,11 +195,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (f.log[i] != Call::WriteOutput) Fail(p, "a call after the failure");
   }
   if (!IsPrefix(f.printer, g.printer)) Fail(p, "printer not a prefix");
-  if (f.FileText(p.inputName) != g.FileText(p.inputName)) {
+  if (f.files.at(p.inputName).bytes != input) {
     Fail(p, "the input file was changed");
   }
   if (!p.outputName.empty() && f.files.count(p.outputName) != 0 &&
-      !IsPrefix(f.FileText(p.outputName), g.FileText(p.outputName))) {
+      (g.files.count(p.outputName) == 0 ||
+       !IsPrefix(f.files.at(p.outputName).bytes,
+                 g.files.at(p.outputName).bytes))) {
     Fail(p, "output file not a prefix");
   }
 

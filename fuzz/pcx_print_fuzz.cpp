@@ -6,7 +6,8 @@
 // than a device; the rest is the image file.
 //
 // The work of an input is bounded: a header that claims more rows than the
-// file could hold claims fewer (testing/bounded_image.h).
+// file could hold, or than a few blocks of it, claims fewer
+// (testing/bounded_image.h).
 //
 // Properties, for pcxdot and pcxlaser alike: the console shows exactly one
 // of the program's endings (run-time error 100 for a file shorter than its
@@ -28,8 +29,14 @@
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/bounded_image.h"
+#include "testing/failure_places.h"
 
 namespace {
+
+// The reference model of the expected results is left without coverage
+// instrumentation: its branches tell the fuzzer nothing about the programs,
+// and tracing them took most of the time of an input.
+#define MODEL_CODE __attribute__((no_sanitize("coverage")))
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -38,16 +45,15 @@ constexpr std::size_t HeaderSize = 128;
 
 struct Printer {
   const char* name;
-  Program program;
-  const char* readerModule;  // the first four digits of the reader's places
+  FakeProgram program;
   unsigned widthLimit;       // bytes per line
   const char* badLength;
   bool bands;  // pcxdot prints bands of 8 rows, pcxlaser raster rows
 };
 
 const Printer Printers[] = {
-    {"pcxdot", RunDotPrint, "1301", 80, "BAD LINE LENGTH", true},
-    {"pcxlaser", RunLaserPrint, "1401", 120, "BAD PCX FORMAT", false},
+    {"pcxdot", RunDotPrint, 80, "BAD LINE LENGTH", true},
+    {"pcxlaser", RunLaserPrint, 120, "BAD PCX FORMAT", false},
 };
 
 [[noreturn]] void Fail(const Printer& printer, const char* what) {
@@ -55,7 +61,7 @@ const Printer Printers[] = {
   std::abort();
 }
 
-std::string Format(const char* format, long value) {
+MODEL_CODE std::string Format(const char* format, long value) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
@@ -69,7 +75,7 @@ class RowDecoder {
  public:
   explicit RowDecoder(const Bytes& file) : file_(file) {}
 
-  Bytes Next(std::size_t bytesPerLine) {
+  MODEL_CODE Bytes Next(std::size_t bytesPerLine) {
     Bytes row(bytesPerLine, 0);
     std::size_t c = 1;
     while (c <= bytesPerLine && position_ < file_.size()) {
@@ -97,7 +103,7 @@ class RowDecoder {
 
 // One band of eight rows as printer columns: byte k of byte column c holds
 // pixel k of that column from every row, row 1 in bit 7.
-Bytes BandColumns(const Bytes (&rows)[8], std::size_t bytesPerLine) {
+MODEL_CODE Bytes BandColumns(const Bytes (&rows)[8], std::size_t bytesPerLine) {
   Bytes dots;
   for (std::size_t c = 1; c <= bytesPerLine; ++c) {
     for (unsigned k = 1; k <= 8; ++k) {
@@ -117,16 +123,15 @@ struct Expected {
   Bytes printer;
 };
 
-void Append(Bytes& to, const std::string& text) {
+MODEL_CODE void Append(Bytes& to, const std::string& text) {
   to.insert(to.end(), text.begin(), text.end());
 }
 
-Expected Expect(const Printer& p, const Bytes& file, bool yes) {
+MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
   Expected e;
   e.console = "Which PCX file to print? ";
   if (file.size() < HeaderSize) {
-    e.console +=
-        std::string("Runtime error 100 at ") + p.readerModule + ":0003.\r\n";
+    e.console += RuntimeErrorLine(100, p.name, "HeaderRead");
     e.exitCode = 100;
     return e;
   }

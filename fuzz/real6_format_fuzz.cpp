@@ -18,6 +18,7 @@
 #include "constants/format_constant.h"
 #include "constants/parse_constant.h"
 #include "constants/real6.h"
+#include "testing/decode_real6.h"
 #include "testing/exact_real6.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "common/checked_io.h"
 #include "common/console.h"
+#include "common/dialogue.h"
 
 static_assert(sizeof(PcxHeader) == 128);
 static_assert(offsetof(PcxHeader, Xmax) == 8);
@@ -86,13 +87,11 @@ HeaderVerdict CheckHeader(const ReaderState& reader,
 }
 
 // The prompt, then the name: its first 79 characters, the rest dropped.
-void AskName(PcxRun& run) {
-  WritePrompt(run, "Which PCX file to print? ");
-  CheckIo(run, At(run, PromptShown));
+void AskImageName(PcxRun& run) {
   LineText line;
-  ReadLine(run, line, ImageNameLength);
+  AskName(run, "Which PCX file to print? ", At(run, PromptShown), line,
+          ImageNameLength, At(run, NameRead));
   run.reader.name.Assign(line.View());
-  CheckIo(run, At(run, NameRead));
 }
 
 // Opens the image for reading; or shows the message that repeats the name
@@ -168,7 +167,7 @@ std::optional<int> AskPrinterReady(PcxRun& run) {
 
 std::optional<int> AskPcxFile(PcxRun& run, const PcxDialogue& dialogue) {
   run.reader.module = dialogue.module;
-  AskName(run);
+  AskImageName(run);
   if (const auto ended = OpenImage(run)) return ended;
   ReadHeader(run);
   ReportHeader(run);

@@ -70,6 +70,14 @@ struct PcxRun : Run {
   ReaderState reader;
 };
 
+// A run of one printing program: the reader's part and what the program
+// keeps, made fresh with it.
+template <typename State>
+struct PrintRunOf : PcxRun {
+  using PcxRun::PcxRun;
+  State state = {};
+};
+
 // What tells the two printing programs' dialogues apart.
 struct PcxDialogue {
   std::uint16_t module;      // the first four digits of the reader's places

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "common/checked_io.h"
+#include "common/fake_platform.h"
 #include "common/stop.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/failure_places.h"
 
 namespace {
 
@@ -219,15 +220,15 @@ TEST(AskPcxFile, StopsWithRunTimeErrors) {
     int exitCode;
   } cases[] = {
       {"127-byte file", HeaderBytes({}).substr(0, 127), Call::ReadFile, 0, 0,
-       "Runtime error 100 at 1301:0003.\r\n", 100},
+       RuntimeErrorLine(100, "pcxdot", "HeaderRead"), 100},
       {"empty file", "", Call::ReadFile, 0, 0,
-       "Runtime error 100 at 1301:0003.\r\n", 100},
+       RuntimeErrorLine(100, "pcxdot", "HeaderRead"), 100},
       {"header read fails", HeaderBytes({}), Call::ReadFile, 1, 161,
-       "Runtime error 161 at 1301:0003.\r\n", 161},
+       RuntimeErrorLine(161, "pcxdot", "HeaderRead"), 161},
       {"name read fails", HeaderBytes({}), Call::ReadInput, 1, 5,
-       "Runtime error 005 at 1301:0002.\r\n", 5},
+       RuntimeErrorLine(5, "pcxdot", "NameRead"), 5},
       {"prompt write fails", HeaderBytes({}), Call::WriteOutput, 1, 160,
-       "Runtime error 160 at 1301:0001.\r\n", 160},
+       RuntimeErrorLine(160, "pcxdot", "PromptShown"), 160},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,13 +246,14 @@ TEST(AskPcxFile, AnswerReadFailureIsARunTimeError) {
   fake.FailCall(Call::ReadInput, 2, 5);
   EXPECT_EQ(RunReader(fake, DotLimits), 5);
   EXPECT_EQ(fake.output, Prompt + DefaultReport() + Question +
-                             "Runtime error 005 at 1301:0009.\r\n");
+                             RuntimeErrorLine(5, "pcxdot", "AnswerRead"));
 }
 
 TEST(AskPcxFile, UsesTheProgramsModuleInItsPlaces) {
   FakePlatform fake = WithImage(HeaderBytes({}).substr(0, 100), "Y\r\n");
   EXPECT_EQ(RunReader(fake, LaserLimits), 100);
-  EXPECT_EQ(fake.output, Prompt + "Runtime error 100 at 1401:0003.\r\n");
+  EXPECT_EQ(fake.output,
+            Prompt + RuntimeErrorLine(100, "pcxlaser", "HeaderRead"));
 }
 
 std::string Rows(std::initializer_list<const char*> rowsHex) {
@@ -318,7 +320,7 @@ const struct {
      Rows({Blank, Blank, Blank, Blank, Blank, Blank, Blank, Blank})},
 };
 
-TEST(DecodeBandRows, DecodesRowsOfEightBytes) {
+TEST(DecodeBand, DecodesRowsOfEightBytes) {
   for (const auto& c : Decodings) {
     SCOPED_TRACE(c.what);
     FakePlatform fake =
@@ -330,7 +332,7 @@ TEST(DecodeBandRows, DecodesRowsOfEightBytes) {
   }
 }
 
-TEST(DecodeBandRows, FillsOnlyTheColumnsOfARow) {
+TEST(DecodeBand, FillsOnlyTheColumnsOfARow) {
   // With 16 bytes per line, a run of 20 fills columns 1 to 16 and stops;
   // columns 17 to 80 are never touched.
   FakePlatform fake = WithImage(PcxFile({0, 127, 7, 1, 1, 16}, "D4 00"), "Y\n");
@@ -342,7 +344,7 @@ TEST(DecodeBandRows, FillsOnlyTheColumnsOfARow) {
   }
 }
 
-TEST(DecodeBandRows, ReadsNothingWhenRowsAreEmpty) {
+TEST(DecodeBand, ReadsNothingWhenRowsAreEmpty) {
   FakePlatform fake =
       WithImage(PcxFile({0, 0, 15, 1, 1, 0}, "00 00 00"), "Y\n");
   ASSERT_EQ(RunReader(fake, DotLimits, 2), Confirmed);
@@ -350,7 +352,7 @@ TEST(DecodeBandRows, ReadsNothingWhenRowsAreEmpty) {
   EXPECT_EQ(BandText(decoded.at(1), 80), BandText(BandBuffer{}, 80));
 }
 
-TEST(DecodeBandRows, ReadsTheFileInBlocks) {
+TEST(DecodeBand, ReadsTheFileInBlocks) {
   // 600 bands of 80 literal bytes of 00h each: 384000 bytes of data.
   const std::string data(600 * 8 * 80, '\0');
   FakePlatform fake = WithImage(HeaderBytes({0, 639, 4799, 1, 1, 80}) + data,
@@ -361,14 +363,14 @@ TEST(DecodeBandRows, ReadsTheFileInBlocks) {
   EXPECT_LE(fake.CallCount(Call::ReadFile), 1 + 384000 / 4096 + 1);
 }
 
-TEST(DecodeBandRows, AFailedReadIsARunTimeError) {
+TEST(DecodeBand, AFailedReadIsARunTimeError) {
   FakePlatform fake =
       WithImage(PcxFile({0, 63, 15, 1, 1, 8}, "C8 00 C8 00"), "Y\r\n");
   fake.FailCall(Call::ReadFile, 2, 161);
   EXPECT_EQ(RunReader(fake, DotLimits, 2), 161);
-  EXPECT_EQ(fake.output, Prompt +
-                             "WIDTH =  64  LENGTH =  16\r\n 8 bytes/line\r\n" +
-                             Question + "Runtime error 161 at 1301:000B.\r\n");
+  EXPECT_EQ(fake.output,
+            Prompt + "WIDTH =  64  LENGTH =  16\r\n 8 bytes/line\r\n" +
+                Question + RuntimeErrorLine(161, "pcxdot", "BandDecoded"));
 }
 
 }  // namespace

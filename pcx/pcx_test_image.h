@@ -12,7 +12,7 @@ struct TestHeader {
   std::uint16_t Xmin = 0;
   std::uint16_t Xmax = 639;
   std::uint16_t Ymax = 479;
-  std::uint8_t bitsPerPixel = 1;
+  std::uint8_t BitsPerPixel = 1;
   std::uint8_t NPlanes = 1;
   std::uint16_t BytesPerLine = 80;
 };
@@ -52,7 +52,7 @@ inline std::string HeaderBytes(const TestHeader& h) {
   bytes[0] = 0x0A;  // manufacturer
   bytes[1] = 0x05;  // version
   bytes[2] = 0x01;  // run-length coding
-  bytes[3] = static_cast<char>(h.bitsPerPixel);
+  bytes[3] = static_cast<char>(h.BitsPerPixel);
   put16(4, h.Xmin);
   put16(6, 0);
   put16(8, h.Xmax);

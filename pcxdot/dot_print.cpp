@@ -24,10 +24,10 @@ constexpr std::array<std::uint8_t, 5> PrinterSetUp{0x1B, 0x40, 0x1B, 0x41,
                                                    0x08};
 // ESC @ after the last band; no form feed, the page stays in.
 constexpr std::array<std::uint8_t, 2> PrinterReset{0x1B, 0x40};
-constexpr std::array<std::uint8_t, 2> BandLineEnd{0x0D, 0x0A};
-constexpr std::size_t CommandSize = 5;  // bytes
+constexpr std::array<std::uint8_t, BandLineEndSize> BandLineEnd{0x0D, 0x0A};
 
-constexpr PrintSteps DotSteps{{ReaderModule, 80, "BAD LINE LENGTH"},
+// The widest image fills the band: 80 bytes a row.
+constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
                               PrinterSetUp,
                               PrinterReset,
                               SetUpSent,
@@ -35,23 +35,23 @@ constexpr PrintSteps DotSteps{{ReaderModule, 80, "BAD LINE LENGTH"},
                               PrinterClosed,
                               ImageClosed,
                               Finished};
-static_assert(BandColumns == 80, "the widest image fills the band");
 
 // The band just decoded, in its printer line (behind the BandCommand): the
 // printer columns of byte columns 1 to BytesPerLine, then CR LF; the whole
 // line in one write.
 void SendBand(DotRun& run) {
   const std::size_t columns = RowColumns(run, run.reader.band[0]).size();
-  auto data = std::span(run.dot.line).subspan(CommandSize);
+  auto data = std::span(run.state.line).subspan(BandCommandSize);
   for (std::size_t c = 1; c <= columns; ++c) {
     const auto dots = ColumnBytes(run.reader.band, c);
     std::copy(dots.begin(), dots.end(), data.subspan(8 * (c - 1)).begin());
   }
   std::copy(BandLineEnd.begin(), BandLineEnd.end(),
             data.subspan(8 * columns).begin());
-  SendToPrinter(
-      run, std::span(run.dot.line).first(CommandSize + 8 * columns + 2),
-      BandSent);
+  SendToPrinter(run,
+                std::span(run.state.line)
+                    .first(BandCommandSize + 8 * columns + BandLineEnd.size()),
+                BandSent);
 }
 
 // Every whole band of eight rows, each decoded, sent and counted before
@@ -59,19 +59,20 @@ void SendBand(DotRun& run) {
 // printed.
 void PrintBands(DotRun& run) {
   const auto command = BandCommand(run.reader.BytesPerLine);
-  std::copy(command.begin(), command.end(), run.dot.line.begin());
+  std::copy(command.begin(), command.end(), run.state.line.begin());
   const int bands = run.reader.ImageLength / 8;
   for (int band = 1; band <= bands; ++band) {
-    run.dot.BandNumber = static_cast<std::int16_t>(band);
+    run.state.BandNumber = static_cast<std::int16_t>(band);
     DecodeBand(run);
     SendBand(run);
-    ShowCount(run, run.dot.BandNumber * 8, CountShown);
+    ShowCount(run, run.state.BandNumber * 8, CountShown);
   }
 }
 
 }  // namespace
 
-std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine) {
+std::array<std::uint8_t, BandCommandSize> BandCommand(
+    std::uint16_t bytesPerLine) {
   const auto n = static_cast<std::uint16_t>(bytesPerLine * 8);
   return {0x1B, 0x2A, 0x04, static_cast<std::uint8_t>(n & 0xFF),
           static_cast<std::uint8_t>(n >> 8)};

@@ -11,7 +11,10 @@
 
 // ESC * 4 n1 n2: a bit image at 80 dots per inch of n = 8 x BytesPerLine
 // data bytes, low byte first.
-std::array<std::uint8_t, 5> BandCommand(std::uint16_t bytesPerLine);
+constexpr std::size_t BandCommandSize = 5;  // bytes
+std::array<std::uint8_t, BandCommandSize> BandCommand(
+    std::uint16_t bytesPerLine);
+constexpr std::size_t BandLineEndSize = 2;  // CR LF
 
 // The eight printer columns of byte column `c` (1 to 80) of `band`, the
 // leftmost pixel first; row 1 gives bit 7 (0x80, the top pin) of each.
@@ -22,14 +25,11 @@ struct DotState {
   std::int16_t BandNumber = 0;
   // One band as it goes to the printer in a single write: the BandCommand,
   // eight data bytes per byte column printed, then CR LF.
-  std::array<std::uint8_t, 5 + 8 * BandColumns + 2> line = {};
+  std::array<std::uint8_t, BandCommandSize + 8 * BandColumns + BandLineEndSize>
+      line = {};
 };
 
-// One run of the program: a fresh one for each run.
-struct DotRun : PcxRun {
-  using PcxRun::PcxRun;
-  DotState dot;
-};
+using DotRun = PrintRunOf<DotState>;
 
 // The whole program, from the printer's open to the flush of the final
 // message; returns its exit code. A run-time error ends it inside.

@@ -8,6 +8,7 @@
 
 #include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/failure_places.h"
 #include "testing/print_run.h"
 
 namespace {
@@ -307,8 +308,8 @@ TEST(RunDotPrint, NoPrinterStopsBeforeThePrompt) {
         Print(RunDotPrint, HeaderBytes({}), "Y\r\n",
               [error](FakePlatform& fake) { fake.printerOpenError = error; });
     EXPECT_EQ(run.exitCode, error);
-    EXPECT_EQ(run.fake.output, "Runtime error 00" + std::to_string(error) +
-                                   " at 1301:0001.\r\n");
+    EXPECT_EQ(run.fake.output,
+              RuntimeErrorLine(error, "pcxdot", "PromptShown"));
     EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
     EXPECT_EQ(run.fake.CallCount(Call::OpenFile), 0);
   }
@@ -321,14 +322,14 @@ TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   const std::string band = BandLine(command, std::string(64, '\0'));
   const PrinterFailure cases[] = {
       {"set-up not ready", 1, 152, 0, "",
-       "Runtime error 152 at 1302:0001.\r\n"},
+       RuntimeErrorLine(152, "pcxdot", "SetUpSent")},
       {"second band write fault", 3, 160, 0, PrinterSetUp + band,
-       "  8\rRuntime error 160 at 1302:0002.\r\n"},
+       "  8\r" + RuntimeErrorLine(160, "pcxdot", "BandSent")},
       {"paper out in band 2", 0, 159, 5 + 71 + 30,
        PrinterSetUp + band + band.substr(0, 30),
-       "  8\rRuntime error 159 at 1302:0002.\r\n"},
+       "  8\r" + RuntimeErrorLine(159, "pcxdot", "BandSent")},
       {"end sequence", 5, 160, 0, PrinterSetUp + band + band + band,
-       "  8\r 16\r 24\rRuntime error 160 at 1302:0004.\r\n"},
+       "  8\r 16\r 24\r" + RuntimeErrorLine(160, "pcxdot", "ResetSent")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

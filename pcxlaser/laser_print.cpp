@@ -37,7 +37,7 @@ constexpr PrintSteps LaserSteps{{ReaderModule, RowCapacity, "BAD PCX FORMAT"},
 // The row's data bytes as they lie in its printer line: BytesPerLine of
 // them, at most RowCapacity.
 std::span<std::uint8_t> RowBytes(LaserRun& run) {
-  return RowColumns(run, std::span(run.laser.line).subspan(CommandRoom));
+  return RowColumns(run, std::span(run.state.line).subspan(CommandRoom));
 }
 
 // Decodes the next image row into its printer line: all its bytes are set
@@ -50,17 +50,18 @@ void DecodeRow(LaserRun& run) {
 
 // The RowCommand and the row's data right behind it, in one write.
 void SendRow(LaserRun& run) {
-  const std::size_t length = run.laser.command.length;
-  SendToPrinter(run,
-                std::span(run.laser.line)
-                    .subspan(CommandRoom - length, length + RowBytes(run).size()),
-                RowSent);
+  const std::size_t length = run.state.command.length;
+  SendToPrinter(
+      run,
+      std::span(run.state.line)
+          .subspan(CommandRoom - length, length + RowBytes(run).size()),
+      RowSent);
 }
 
 // Every image row, none when ImageLength is below 1: decoded, sent and
 // counted before the next is read.
 void PrintRows(LaserRun& run) {
-  LaserState& laser = run.laser;
+  LaserState& laser = run.state;
   laser.command = RowCommand(run.reader.BytesPerLine);
   const auto command = laser.command.View();
   std::copy(command.begin(), command.end(),

@@ -36,11 +36,7 @@ struct LaserState {
   RowCommandBytes command;
 };
 
-// One run of the program: a fresh one for each run.
-struct LaserRun : PcxRun {
-  using PcxRun::PcxRun;
-  LaserState laser;
-};
+using LaserRun = PrintRunOf<LaserState>;
 
 // The whole program, from the printer's open to the flush of the final
 // message; returns its exit code. A run-time error ends it inside.

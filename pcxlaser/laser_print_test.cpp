@@ -7,6 +7,7 @@
 
 #include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
+#include "testing/failure_places.h"
 #include "testing/print_run.h"
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 const std::string RasterStart = "\x1B*t150R\x1B*rA";
 const std::string RasterEnd = "\x1B*rB\x0C";
 
-// Decimal without leading zeros: one, two and three digits, and 0.
+// Decimal without leading zeros: one, two and three digits, and 0; five
+// digits, the most a 16-bit count has, fit the command too.
 TEST(RowCommand, WritesTheByteCountInDecimal) {
   const struct {
     std::uint16_t bytesPerLine;
@@ -26,14 +28,14 @@ TEST(RowCommand, WritesTheByteCountInDecimal) {
       {80, Hex("1B 2A 62 38 30 57")},
       {104, Hex("1B 2A 62 31 30 34 57")},
       {120, Hex("1B 2A 62 31 32 30 57")},
+      {10000, Hex("1B 2A 62 31 30 30 30 30 57")},
+      {65535, Hex("1B 2A 62 36 35 35 33 35 57")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytesPerLine);
     const RowCommandBytes command = RowCommand(c.bytesPerLine);
-    EXPECT_EQ(std::vector<std::uint8_t>(
-                  command.bytes.begin(),
-                  command.bytes.begin() +
-                      static_cast<std::ptrdiff_t>(command.length)),
+    const auto bytes = command.View();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
               c.command);
   }
 }
@@ -172,7 +174,7 @@ TEST(RunLaserPrint, NoPrinterStopsBeforeThePrompt) {
       Print(RunLaserPrint, HeaderBytes({}), "Y\r\n",
             [](FakePlatform& fake) { fake.printerOpenError = 2; });
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.fake.output, "Runtime error 002 at 1401:0001.\r\n");
+  EXPECT_EQ(run.fake.output, RuntimeErrorLine(2, "pcxlaser", "PromptShown"));
   EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
 }
 
@@ -182,14 +184,14 @@ TEST(RunLaserPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
   const std::string row = "\x1B*b8W" + std::string(8, '\0');
   const PrinterFailure cases[] = {
       {"start not ready", 1, 152, 0, "",
-       "Runtime error 152 at 1402:0001.\r\n"},
+       RuntimeErrorLine(152, "pcxlaser", "StartSent")},
       {"row 2 write fault", 3, 160, 0, RasterStart + row,
-       "  1\rRuntime error 160 at 1402:0003.\r\n"},
+       "  1\r" + RuntimeErrorLine(160, "pcxlaser", "RowSent")},
       {"paper out in row 2", 0, 159, 11 + 13 + 4,
        RasterStart + row + row.substr(0, 4),
-       "  1\rRuntime error 159 at 1402:0003.\r\n"},
+       "  1\r" + RuntimeErrorLine(159, "pcxlaser", "RowSent")},
       {"end sequence", 5, 160, 0, RasterStart + row + row + row,
-       "  1\r  2\r  3\rRuntime error 160 at 1402:0005.\r\n"},
+       "  1\r  2\r  3\r" + RuntimeErrorLine(160, "pcxlaser", "EndSent")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,7 +215,7 @@ TEST(RunLaserPrint, AFailedImageReadIsARunTimeError) {
   EXPECT_EQ(PrinterText(run.fake), RasterStart);
   EXPECT_EQ(run.fake.output,
             Dialogue("WIDTH =  64  LENGTH =   3\r\n 8 bytes/line\r\n") +
-                "Runtime error 161 at 1402:0002.\r\n");
+                RuntimeErrorLine(161, "pcxlaser", "RowDecoded"));
 }
 
 // The longest image a header gives, 32767 rows, with the data of its first

@@ -31,7 +31,8 @@ std::string Counts(int steps, int rowsPerStep) {
   return text;
 }
 
-PrintRun PrintOnFailingPrinter(const PrintProgram& program, const std::string& image,
+PrintRun PrintOnFailingPrinter(const PrintProgram& program,
+                               const std::string& image,
                                const PrinterFailure& failure) {
   return Print(program, image, "Y\r\n", [&failure](FakePlatform& fake) {
     if (failure.failedWrite > 0) {

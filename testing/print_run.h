@@ -11,7 +11,7 @@
 #include "common/platform.h"
 
 // RunDotPrint or RunLaserPrint.
-using PrintProgram = Program;
+using PrintProgram = FakeProgram;
 
 // The name the image is stored and typed under.
 inline const std::string ImageName = "image.pcx";
@@ -56,5 +56,6 @@ struct PrinterFailure {
 };
 
 // Print with the answer Y and the printer failing as `failure` says.
-PrintRun PrintOnFailingPrinter(const PrintProgram& program, const std::string& image,
+PrintRun PrintOnFailingPrinter(const PrintProgram& program,
+                               const std::string& image,
                                const PrinterFailure& failure);

@@ -6,8 +6,8 @@
 // same run is repeated with that one call failing (with an error typical of
 // its kind), and the run must end as the failure table says for that step
 // (testing/failure_places.h): the program's own message, or "Runtime error
-// NNN at XXXX:XXXX." with the error as exit code. Every byte that reached a file,
-// the printer or the console before the failure is kept, and nothing more
+// NNN at XXXX:XXXX." with the error as exit code. Every byte that reached a
+// file, the printer or the console before the failure is kept, and nothing more
 // is written after it: the calls made up to the failure are those of the
 // successful run, and after it only the console is written, with the
 // ending. The same is done with standard output redirected to a file, and
@@ -126,14 +126,14 @@ struct Site {
 
 struct Program {
   const char* name;
-  ::Program run;
+  FakeProgram run;
   void (*setUp)(FakePlatform&);
   Call afterFirstAnswer;   // the first call made with the first answer
   std::string outputFile;  // the file the program writes, if any
   std::string inputFile;   // the file it reads, never changed
   std::size_t (*writeSize)(int nth);  // bytes of the nth file write
-  const char* table;       // its name in the failure table
-  const char* flushStep;   // where a failed final flush of a file stops
+  const char* table;                  // its name in the failure table
+  const char* flushStep;  // where a failed final flush of a file stops
   Ending (*expect)(const Site&, int error);
   bool prints;  // whether the run sends anything to the printer
   bool opensPrinter;  // whether it opens the printer at all
@@ -301,7 +301,7 @@ std::size_t NoFileWrites(int) { return 0; }
 
 // The steps of a printing program where each call fails; the steps of
 // its data differ (a band, or a row decoded apart from its sending).
-struct PrintSteps {
+struct PrintStepNames {
   const char* program;  // in the failure table
   const char* data;     // a band or row sent
   const char* decoded;  // a read of the image data
@@ -309,12 +309,12 @@ struct PrintSteps {
   const char* end;      // the last printer write
 };
 
-constexpr PrintSteps DotSteps{"pcxdot", "BandSent", "BandDecoded", "SetUpSent",
+constexpr PrintStepNames DotSteps{"pcxdot", "BandSent", "BandDecoded", "SetUpSent",
                               "ResetSent"};
-constexpr PrintSteps LaserSteps{"pcxlaser", "RowSent", "RowDecoded",
+constexpr PrintStepNames LaserSteps{"pcxlaser", "RowSent", "RowDecoded",
                                 "StartSent", "EndSent"};
 
-Ending ExpectPrint(const Site& s, int error, const PrintSteps& steps) {
+Ending ExpectPrint(const Site& s, int error, const PrintStepNames& steps) {
   const auto at = [error, &steps](const char* step) {
     return RuntimeError(error, steps.program, step);
   };
@@ -360,7 +360,7 @@ Ending ExpectLaser(const Site& s, int error) {
 }
 
 // After an answer other than Y the image is closed in the dialogue.
-Ending ExpectDeclined(const Site& s, int error, const PrintSteps& steps) {
+Ending ExpectDeclined(const Site& s, int error, const PrintStepNames& steps) {
   if (s.call == Call::CloseFile) {
     return RuntimeError(error, steps.program, "Declined");
   }
@@ -633,6 +633,38 @@ TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
   }
 }
 
+// The printer is closed after the last byte of a print, before the final
+// message: a close that fails (a capture file on a full disk) ends the run
+// with the run-time error at the close, never with "SUCCESSFULL", and what
+// was sent stays sent. A run that prints nothing (a declined print) leaves
+// the printer to the end of the process.
+TEST(FaultSweep, AFailedPrinterCloseIsNotReportedAsPrinted) {
+  for (const Program& p : Programs) {
+    if (!p.opensPrinter) continue;
+    SCOPED_TRACE(p.name);
+    const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
+    ASSERT_EQ(good.exitCode, 0);
+    if (!p.prints) {
+      EXPECT_EQ(good.fake->CallCount(Call::ClosePrinter), 0);
+      EXPECT_TRUE(good.fake->PrinterOpen());
+      continue;
+    }
+    EXPECT_EQ(good.fake->CallCount(Call::ClosePrinter), 1);
+    EXPECT_FALSE(good.fake->PrinterOpen());
+    const ProgramRun failed = RunProgram(p, true, [](FakePlatform& fake) {
+      fake.FailCall(Call::ClosePrinter, 1, OutOfPaper);
+    });
+    const std::string success = "SUCCESSFULL\r\n";
+    const std::string& shown = good.fake->output;
+    ASSERT_GE(shown.size(), success.size());
+    EXPECT_EQ(failed.exitCode, OutOfPaper);
+    EXPECT_EQ(failed.fake->output,
+              shown.substr(0, shown.size() - success.size()) +
+                  RuntimeErrorLine(OutOfPaper, p.table, "PrinterClosed"));
+    EXPECT_EQ(failed.fake->printer, good.fake->printer);
+  }
+}
+
 // A converter touches no printer at all, with paper or without.
 TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
   for (const Program& p : Programs) {
@@ -654,10 +686,9 @@ TEST(FaultSweep, ARunKeepsNothingOfTheRunBefore) {
     SCOPED_TRACE(p.name);
     const ProgramRun first = RunProgram(p, false, [](FakePlatform&) {});
     const Call call = first.fake->log[first.fake->log.size() / 2];
-    const ProgramRun stopped = RunProgram(
-        p, false, [call](FakePlatform& fake) {
-          fake.FailCall(call, 1, TypicalError(call));
-        });
+    const ProgramRun stopped = RunProgram(p, false, [call](FakePlatform& fake) {
+      fake.FailCall(call, 1, TypicalError(call));
+    });
     EXPECT_NE(stopped.fake->log, first.fake->log);
     for (int again = 1; again <= 2; ++again) {
       SCOPED_TRACE(again);
