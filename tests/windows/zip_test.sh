@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
 # five programs, the Windows user's README.txt (windows/README.txt.in for
-# this version), the full README, the licence and the notices of the
+# this version), the full README (as it is installed, without the README
+# test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
 # otherwise) and the samples, nothing else; the programs need no DLL beyond
 # Windows' own, carry their version information and the hardening of the
@@ -48,7 +49,10 @@ version=${folder#chelator-toolset-} version=${version%-windows-x86_64}
 python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import readme_txt
 sys.stdout.write(readme_txt.configured(open(sys.argv[2]).read(), sys.argv[3]))' \
   "$here" "$source/windows/README.txt.in" "$version" > "$work/README.txt.want"
-for text in README.txt:"$work/README.txt.want" README.md:"$source/README.md" LICENSE.txt:"$source/LICENSE" \
+# The full README as it is installed: without the marks of the README's test.
+cmake -DIN="$source/README.md" -DOUT="$work/README.md.want" -P "$source/cmake/readme.cmake"
+grep -q '<!-- not run' "$work/README.md.want" && fail "the README's test marks are left in"
+for text in README.txt:"$work/README.txt.want" README.md:"$work/README.md.want" LICENSE.txt:"$source/LICENSE" \
     THIRD-PARTY-NOTICES.txt:"$source/windows/THIRD-PARTY-NOTICES.txt" \
     examples/sample.txt:"$source/examples/sample.txt"; do
   file=${text%%:*} original=${text#*:}
