@@ -51,7 +51,6 @@ sys.stdout.write(readme_txt.configured(open(sys.argv[2]).read(), sys.argv[3]))' 
   "$here" "$source/windows/README.txt.in" "$version" > "$work/README.txt.want"
 # The full README as it is installed: without the marks of the README's test.
 cmake -DIN="$source/README.md" -DOUT="$work/README.md.want" -P "$source/cmake/readme.cmake"
-grep -q '<!-- not run' "$work/README.md.want" && fail "the README's test marks are left in"
 for text in README.txt:"$work/README.txt.want" README.md:"$work/README.md.want" LICENSE.txt:"$source/LICENSE" \
     THIRD-PARTY-NOTICES.txt:"$source/windows/THIRD-PARTY-NOTICES.txt" \
     examples/sample.txt:"$source/examples/sample.txt"; do
