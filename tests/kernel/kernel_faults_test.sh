@@ -156,8 +156,8 @@ good_run laser '<DOT>  1\r  2\r  3\r  4\r  5\r  6\r  7\r  8\r  9\r 10\r 11\r 12\
 # "out" (standard input and output, files here), "tty" (standard output a
 # terminal), "kdt", "pcx", "T.DBF", "K.KDT" (files by name), "lpt" (the
 # printer, a capture file). Exit 0 with a message is the program's own
-# ending; EINTR is retried and EAGAIN on input waits, so those runs are the
-# good run.
+# ending; EINTR is retried and EAGAIN on the console waits, so those runs
+# are the good run.
 injected_cases() {
   cat <<'EOF'
 # Console read (standard input a file): EIO 161, a closed input 6, any
@@ -179,10 +179,11 @@ c2d|out|write:error=EBADF:when=1|6|Runtime error 006 at 1101:00FF.\r\n|made=good
 c2d|out|write:error=EINVAL:when=1|160|Runtime error 160 at 1101:00FF.\r\n|made=good
 c2d|out|write:error=EINTR:when=1|0|ok|made=good
 # Console write, standard output a terminal (a device): every prompt goes
-# out at once, the second fails here. ENOSPC 159; EAGAIN, EBUSY, ENODEV,
-# ENXIO, ETIMEDOUT 152; EIO, EPIPE and any other 160; a closed output 6.
+# out at once, the second fails here. ENOSPC 159; EBUSY, ENODEV, ENXIO,
+# ETIMEDOUT 152; EIO, EPIPE and any other 160; a closed output 6; EAGAIN
+# waits for room.
 c2d|tty|write:error=ENOSPC:when=2|159|<C1>Runtime error 159 at 1101:0007.\r\n|made=none
-c2d|tty|write:error=EAGAIN:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
+c2d|tty|write:error=EAGAIN:when=2|0|ok|made=good
 c2d|tty|write:error=EBUSY:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
 c2d|tty|write:error=ENODEV:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
 c2d|tty|write:error=ENXIO:when=2|152|<C1>Runtime error 152 at 1101:0007.\r\n|made=none
