@@ -1,11 +1,10 @@
 // A parent of a console program, starting it as some parents do: with
 // Ctrl-C turned off for its children (SetConsoleCtrlHandler(NULL, TRUE),
-// which they inherit), in a process group of its own
-// (CREATE_NEW_PROCESS_GROUP, as `start /b` does), or with the console's
-// processed input off, so that Ctrl-C arrives as the byte 03h. A tool of
-// the console tests (tests/windows/console_test.py), never shipped.
+// which they inherit), or in a process group of its own
+// (CREATE_NEW_PROCESS_GROUP, as `start /b` does). A tool of the console
+// tests (tests/windows/console_test.py), never shipped.
 //
-//   console_parent ctrl-c-off|new-group|raw-input PROGRAM [ARGUMENT...]
+//   console_parent ctrl-c-off|new-group PROGRAM [ARGUMENT...]
 //
 // Runs PROGRAM in this console with this one's standard handles, waits for
 // it, and ends with its exit code; 2 for a wrong use, 3 when PROGRAM does
@@ -30,14 +29,6 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(argv[1], "new-group") == 0) {
     flags = CREATE_NEW_PROCESS_GROUP;
     if (!::SetConsoleCtrlHandler(KeepOn, TRUE)) return 3;
-  } else if (std::strcmp(argv[1], "raw-input") == 0) {
-    // The mode is the console's, so the child reads with it too.
-    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (!::GetConsoleMode(input, &mode) ||
-        !::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT))) {
-      return 3;
-    }
   } else {
     return 2;
   }

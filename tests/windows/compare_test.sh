@@ -269,6 +269,9 @@ run export-short const2dbf 'short.kdt\r\nshort.dbf\r\n'
 run export-empty-names const2dbf '\r\n\r\n'
 run export-no-input const2dbf ''
 run export-end-of-file-byte const2dbf 'sample.kdt\x1a\r\nx.dbf\r\n'
+# 03h from a pipe or a file is a byte of the name, not Ctrl-C.
+run export-ctrl-c-byte-piped const2dbf 'sam\x03ple.kdt\r\nx.dbf\r\n'
+run export-ctrl-c-byte-file const2dbf 'sam\x03ple.kdt\r\nx.dbf\r\n' none file
 run export-full-disk const2dbf 'sample.kdt\r\n/dev/full\r\n'
 # A device that takes nothing, as standard output: out of paper (159).
 run export-output-full const2dbf 'sample.kdt\r\nx.dbf\r\n' none full

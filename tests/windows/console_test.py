@@ -16,8 +16,7 @@ types the answer, and then checks the exit code, the screen and the files:
   parent turned Ctrl-C off for its children or started it in a process
   group of its own (tests/console_parent.exe; under Wine a typed Ctrl-C
   reaches only the parent then, so the program gets SIGINT, which Wine
-  turns into the Ctrl-C event), and when the parent turned the console's
-  processed input off, so that Ctrl-C arrives as the byte 03h;
+  turns into the Ctrl-C event);
 - after `chcp 65001`, an answers file in UTF-8 redirected to the program
   names the files with accents that it names on the screen;
 - Ctrl-Z and Enter at a prompt end the input, as on Linux the end of the
@@ -264,8 +263,6 @@ def sessions(program, windows, linux, capture):
         ("Ctrl-C, pcxlaser printer ready", "pcxlaser", [b"print?", b"Y/N"], ["sample.pcx\r", "\x03"], None),
         ("Ctrl-C, parent turned it off", "const2dbf", [b"CONVERT?", b"SAVE TO?"], ["sample.kdt\r", SIGINT], "ctrl-c-off"),
         ("Ctrl-C, a process group of its own", "pcxlaser", [b"print?"], [SIGINT], "new-group"),
-        ("Ctrl-C as 03h, processed input off", "const2dbf", [b"CONVERT?", b"SAVE TO?"],
-         ["sample.kdt\r", "\x03"], "raw-input"),
     ]
     for name, prog, prompts, answers, parent in cases:
         with open(capture, "wb") as f:
