@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "common/dos_errors.h"
 
@@ -41,13 +44,17 @@ constexpr std::array<ErrorRow, 12> CommonErrors{{
     {EBADF, InvalidHandle},
 }};
 
-constexpr std::array<ErrorRow, 4> FileWriteErrors{{
+// A write to a file, or the close that ends it: the disk, a quota or the
+// file-size limit is full.
+constexpr std::array<ErrorRow, 3> FileWriteErrors{{
     {ENOSPC, DiskFull},
     {EDQUOT, DiskFull},
     {EFBIG, DiskFull},
-    {EIO, WriteFault},
 }};
 
+// A write to the printer, or to a standard output that is a device or a
+// pipe: out of paper, or not ready (EAGAIN only reaches here from the
+// printer: a standard output is waited for).
 constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
     {ENOSPC, OutOfPaper},
     {EAGAIN, NotReady},
@@ -85,27 +92,142 @@ auto Retried(Call call) {
   }
 }
 
-extern "C" void EndAtOnce(int) { _exit(255); }
+// Terminals whose mode the host changed (serial printers), each with the
+// mode it had: put back when the host lets its printer go, and however the
+// program ends (Exit, Ctrl-C, a signal that ends it). A signal handler reads
+// them, so they are filled in before their descriptor is set, and put back
+// with tcsetattr alone, which is safe in a handler. Each record holds a
+// descriptor of its own, so that closing the printer never leaves a record
+// with a number that a later open may take. One host has one printer; the
+// rest is room for the tests' hosts.
+struct ChangedTerminal {
+  volatile sig_atomic_t fd;  // -1 for a free record
+  termios mode;
+};
+constexpr int MostChangedTerminals = 4;
+ChangedTerminal changedTerminals[MostChangedTerminals] = {
+    {-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}};
 
-void InstallSignals() {
-  struct sigaction action = {};
-  action.sa_handler = EndAtOnce;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-  // A file-size limit is then a write that fails with EFBIG, like a full
-  // disk, rather than the end of the program.
-  signal(SIGXFSZ, SIG_IGN);
+// Keeps `mode` as the one to put back on terminal `fd`: the record's number,
+// or -1 with errno set.
+int KeepMode(int fd, const termios& mode) {
+  for (int i = 1; i <= MostChangedTerminals; ++i) {
+    ChangedTerminal& record = changedTerminals[i - 1];
+    if (record.fd != -1) continue;
+    const int own = Retried([&] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); });
+    if (own < 0) return -1;
+    record.mode = mode;
+    std::atomic_signal_fence(std::memory_order_release);
+    record.fd = own;
+    return i - 1;
+  }
+  errno = EMFILE;
+  return -1;
 }
 
+// Puts the mode of record `i` back on its terminal and frees the record,
+// whether the terminal takes it or not: 0, or the errno of tcsetattr. A
+// signal in between puts it back once more, which changes nothing.
+int PutBackMode(int i) {
+  ChangedTerminal& record = changedTerminals[i];
+  const int fd = record.fd;
+  if (fd == -1) return 0;
+  const int error =
+      Retried([&] { return ::tcsetattr(fd, TCSANOW, &record.mode); }) == 0
+          ? 0
+          : errno;
+  record.fd = -1;
+  ::close(fd);
+  return error;
+}
+
+// Puts back every kept mode, from a signal handler too: no memory, no
+// locks, no waiting for output to drain (a line held by XOFF could hold the
+// end of the program).
+void PutBackEveryMode() {
+  for (const ChangedTerminal& record : changedTerminals) {
+    const int fd = record.fd;
+    if (fd == -1) continue;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    while (::tcsetattr(fd, TCSANOW, &record.mode) == -1 && errno == EINTR) {
+    }
+  }
+}
+
+// Ctrl-C: exit code 255, nothing more written or flushed.
+[[noreturn]] void EndAtOnce() {
+  PutBackEveryMode();
+  ::_exit(255);
+}
+
+extern "C" void EndOnInterrupt(int) { EndAtOnce(); }
+
+// A signal that ends the program as it always does, once the terminal modes
+// are back: the action is the default again on entry (SA_RESETHAND), so the
+// signal raised again ends the process, with that signal as its status.
+extern "C" void EndBySignal(int signal) {
+  const int error = errno;
+  PutBackEveryMode();
+  errno = error;
+  ::raise(signal);
+}
+
+// Sets the action of `signal`. sigaction fails only for a signal number or
+// an action that is not valid, a fault of this code and never of the user's
+// setup: the process stops at once then, rather than run without the
+// handling it promises.
+void SetAction(int signal, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  if (::sigaction(signal, &action, nullptr) != 0) std::abort();
+}
+
+// The action of `signal` ends the process unless the parent set it to be
+// ignored (nohup), which it stays.
+void EndBySignalUnlessIgnored(int signal) {
+  struct sigaction current = {};
+  if (::sigaction(signal, nullptr, &current) != 0) std::abort();
+  if (current.sa_handler == SIG_IGN) return;
+  SetAction(signal, EndBySignal, SA_RESETHAND);
+}
+
+void InstallSignals() {
+  SetAction(SIGINT, EndOnInterrupt, 0);
+  SetAction(SIGQUIT, EndOnInterrupt, 0);
+  SetAction(SIGPIPE, SIG_IGN, 0);
+  // A file-size limit is then a write that fails with EFBIG, like a full
+  // disk, rather than the end of the program.
+  SetAction(SIGXFSZ, SIG_IGN, 0);
+  EndBySignalUnlessIgnored(SIGTERM);
+  EndBySignalUnlessIgnored(SIGHUP);
+}
+
+// Waits until descriptor `fd` is ready for `events` (or has failed, which
+// the next call then reports): 0, or the errno of poll.
+int WaitFor(int fd, short events) {
+  pollfd ready = {fd, events, 0};
+  return Retried([&] { return ::poll(&ready, 1, -1); }) < 0 ? errno : 0;
+}
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 // Writes every byte, completing partial writes; the errno of the call that
-// failed, or 0. A write that takes nothing counts as ENOSPC.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// failed, or 0. A write that takes nothing counts as ENOSPC. With
+// `waitForRoom`, a descriptor that the parent left non-blocking is waited
+// for when full, as a blocking write would wait, without changing the
+// descriptor, which the parent shares.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t size,
+             bool waitForRoom) {
   std::size_t written = 0;
   while (written < size) {
     const ssize_t n =
         Retried([&] { return ::write(fd, data + written, size - written); });
+    if (n < 0 && waitForRoom && WouldBlock(errno)) {
+      if (const int error = WaitFor(fd, POLLOUT)) return error;
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
     written += static_cast<std::size_t>(n);
@@ -137,7 +259,6 @@ int DosErrorOf(HostCall call, int hostError) {
   if (call == HostCall::PrinterOpen) {
     if (const int dos = Find(PrinterOpenErrors, hostError)) return dos;
   }
-  if (call == HostCall::Read && hostError == EIO) return ReadFault;
   if (const int dos = Find(CommonErrors, hostError)) return dos;
   return DefaultDosError(call);
 }
@@ -145,6 +266,8 @@ int DosErrorOf(HostCall call, int hostError) {
 PosixHost::PosixHost(const char* printerPath) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
+  // A terminal's Ctrl-C arrives as a byte when its signal keys are off.
+  inputIsTerminal_ = ::isatty(0) == 1;
   // What standard output is, asked once: a character device gets every
   // output step at once, a regular file the error numbers of a file.
   struct stat info = {};
@@ -160,23 +283,26 @@ int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
     const ssize_t n = Retried([&] { return ::read(0, buffer, size); });
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
+      // Ctrl-C typed at a terminal whose signal keys are off (raw): the
+      // program ends as at SIGINT, before any byte of the read is used. From
+      // a file or a pipe, 03h is a byte like any other.
+      if (inputIsTerminal_ && std::memchr(buffer, 0x03, got) != nullptr) {
+        EndAtOnce();
+      }
       return 0;
     }
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      return DosErrorOf(HostCall::Read, errno);
-    }
+    if (!WouldBlock(errno)) return DosErrorOf(HostCall::Read, errno);
     // A standard input that the parent left non-blocking: wait for input
     // as a blocking read would, without changing the descriptor, which the
     // parent shares.
-    pollfd input = {0, POLLIN, 0};
-    if (Retried([&] { return ::poll(&input, 1, -1); }) < 0) {
-      return DosErrorOf(HostCall::Read, errno);
+    if (const int error = WaitFor(0, POLLIN)) {
+      return DosErrorOf(HostCall::Read, error);
     }
   }
 }
 
 int PosixHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
-  const int error = WriteAll(1, data, size);
+  const int error = WriteAll(1, data, size, true);
   if (error == 0) return 0;
   return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,
                     error);
@@ -201,8 +327,12 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   // A directory opens for reading here; the programs refuse it, as DOS does.
   struct stat info = {};
-  if (Retried([&] { return ::fstat(fd, &info); }) != 0 ||
-      S_ISDIR(info.st_mode)) {
+  if (Retried([&] { return ::fstat(fd, &info); }) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return DosErrorOf(HostCall::Open, error);
+  }
+  if (S_ISDIR(info.st_mode)) {
     ::close(fd);
     return AccessDenied;
   }
@@ -236,7 +366,7 @@ int PosixHost::ReadFile(FileHandle handle, std::uint8_t* buffer,
 
 int PosixHost::WriteFile(FileHandle handle, const std::uint8_t* data,
                             std::size_t size) {
-  const int error = WriteAll(handle, data, size);
+  const int error = WriteAll(handle, data, size, false);
   return error == 0 ? 0 : DosErrorOf(HostCall::FileWrite, error);
 }
 
@@ -265,6 +395,11 @@ int PosixHost::GetDate(DosDate& date) {
 }
 
 int PosixHost::OpenPrinter() {
+  // A second open lets the first printer go: one printer at a time. What
+  // its release reports has no bearing on the new open.
+  static_cast<void>(PutBackPrinterMode());
+  if (printer_ >= 0) ::close(printer_);
+  printer_ = -1;
   // Never created: a missing device is a missing device. A regular file
   // there is a capture file and starts empty. The open never waits: not for
   // a reader of a FIFO (ENXIO at once), nor for a serial line's carrier.
@@ -282,36 +417,72 @@ int PosixHost::OpenPrinter() {
     ::close(fd);
     return DosErrorOf(HostCall::PrinterOpen, error);
   }
-  // A terminal (a serial printer) goes in raw mode; anything else has no
-  // terminal modes to read (ENOTTY).
+  // A terminal (a serial printer): only its output processing goes off, so
+  // that no LF becomes CR LF; its speed, parity and flow control (XON/XOFF,
+  // RTS/CTS) stay as the user set them. Its mode is kept before it changes,
+  // so that a Ctrl-C in between still puts it back. Anything else has no
+  // terminal modes to read (ENOTTY) and passes bytes unchanged.
   struct termios mode = {};
-  if (Retried([&] { return ::tcgetattr(fd, &mode); }) == 0) {
-    ::cfmakeraw(&mode);
-    (void)Retried([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
+  if (Retried([&] { return ::tcgetattr(fd, &mode); }) == 0 &&
+      (mode.c_oflag & OPOST) != 0) {
+    const int kept = KeepMode(fd, mode);
+    struct termios raw = mode;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (kept < 0 ||
+        Retried([&] { return ::tcsetattr(fd, TCSANOW, &raw); }) != 0) {
+      // A line that refuses the mode would turn every LF of the print into
+      // CR LF: the printer does not open.
+      const int error = errno;
+      // Nothing was changed that needs putting back, so the record goes
+      // whatever tcsetattr says of it.
+      if (kept >= 0) static_cast<void>(PutBackMode(kept));
+      ::close(fd);
+      return DosErrorOf(HostCall::PrinterOpen, error);
+    }
+    printerMode_ = kept;
   }
   printer_ = fd;
   return 0;
 }
 
 int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
-  const int error = WriteAll(printer_, data, size);
+  const int error = WriteAll(printer_, data, size, false);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 
 int PosixHost::ClosePrinter() {
-  // The last bytes of a capture file on a full or network file system may
-  // fail only here: a failed printer write. Interrupted, the close has still
-  // released the descriptor (see Retried): it is done.
+  // A serial printer gets back the mode the user gave it first. The last
+  // bytes of a capture file on a full or network file system may fail only
+  // at the close: a failed printer write. Interrupted, the close has still
+  // released the descriptor (see Retried): it is done. The first failure
+  // is the one reported.
   if (printer_ < 0) return InvalidHandle;
+  const int modeError = PutBackPrinterMode();
   const int fd = printer_;
   printer_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) {
-    return DosErrorOf(HostCall::DeviceWrite, errno);
-  }
-  return 0;
+  const int closeError = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  const int error = modeError != 0 ? modeError : closeError;
+  return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 
-void PosixHost::Exit(int code) { ::_exit(code & 0xFF); }
+int PosixHost::PutBackPrinterMode() {
+  if (printerMode_ < 0) return 0;
+  const int error = PutBackMode(printerMode_);
+  printerMode_ = -1;
+  return error;
+}
+
+// A destructor has no one to tell of a line that hung up before its mode
+// went back, or of a failing close.
+PosixHost::~PosixHost() {
+  static_cast<void>(PutBackPrinterMode());
+  if (printer_ >= 0) ::close(printer_);
+}
+
+void PosixHost::Exit(int code) {
+  PutBackEveryMode();
+  ::_exit(code & 0xFF);
+}
 
 Platform& StartHost(const char* printerPath) {
   static PosixHost host(printerPath);

@@ -10,8 +10,15 @@ class PosixHost final : public Platform {
   // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
   // SIGQUIT end the program at once with exit code 255; SIGPIPE and SIGXFSZ
   // are ignored, so that a write to a closed pipe or past the file-size
-  // limit fails like any other write.
+  // limit fails like any other write; SIGTERM and SIGHUP, unless ignored,
+  // still end the program, once the printer's terminal mode is put back.
+  // Asks once what standard input and output are.
   explicit PosixHost(const char* printerPath);
+  // Lets the printer go: its terminal mode as it was, its descriptor
+  // closed.
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
 
   int ReadInput(std::uint8_t* buffer, std::size_t size,
                 std::size_t& got) override;
@@ -28,12 +35,22 @@ class PosixHost final : public Platform {
   int GetDate(DosDate& date) override;
   int OpenPrinter() override;
   int WritePrinter(const std::uint8_t* data, std::size_t size) override;
+  // Puts back the printer line's mode, then closes it.
   int ClosePrinter() override;
+  // Puts back every terminal mode that the host changed, then ends.
   [[noreturn]] void Exit(int code) override;
 
  private:
+  // Puts the printer's terminal mode back as it was at the open, if the
+  // host changed it: 0, or the errno of a terminal that refused it. The
+  // descriptor stays open. Called before the printer is closed; again, it
+  // does nothing.
+  [[nodiscard]] int PutBackPrinterMode();
+
   char printerPath_[4096] = {};
-  int printer_ = -1;
+  int printer_ = -1;       // the printer's descriptor, or -1 for none
+  int printerMode_ = -1;   // the record of its changed mode, or -1
+  bool inputIsTerminal_ = false;
   bool outputIsFile_ = false;
   bool outputIsDevice_ = false;
 };

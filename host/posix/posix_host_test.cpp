@@ -4,10 +4,12 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One row per group of host errors, for each kind of call.
+// One row per group of host errors, for each kind of call: a full disk,
+// quota or size limit on a file and on a device, the errors of a device
+// that is not ready, the defaults of each kind of call. The same faults
+// give the same numbers on the Windows host (windows_host_test.cpp).
 constexpr struct {
   HostCall call;
   int hostError;
@@ -45,8 +50,12 @@ constexpr struct {
     {HostCall::FileWrite, EIO, 160},
     {HostCall::DeviceWrite, ENOSPC, 159},
     {HostCall::DeviceWrite, EAGAIN, 152},
+    {HostCall::DeviceWrite, EBUSY, 152},
+    {HostCall::DeviceWrite, ENODEV, 152},
     {HostCall::DeviceWrite, ENXIO, 152},
     {HostCall::DeviceWrite, ETIMEDOUT, 152},
+    {HostCall::DeviceWrite, EDQUOT, 160},
+    {HostCall::DeviceWrite, EFBIG, 160},
     {HostCall::DeviceWrite, EIO, 160},
     {HostCall::DeviceWrite, EPIPE, 160},
     {HostCall::DeviceWrite, EINVAL, 160},
@@ -56,6 +65,9 @@ constexpr struct {
     {HostCall::FileWrite, EBADF, 6},
     {HostCall::Close, EIO, 160},
     {HostCall::Close, ENOSPC, 101},
+    {HostCall::Close, EDQUOT, 101},
+    {HostCall::Read, EINVAL, 161},
+    {HostCall::Lookup, EIO, 5},
     {HostCall::PrinterOpen, ENXIO, 152},
     {HostCall::PrinterOpen, ENODEV, 152},
     {HostCall::PrinterOpen, ENOENT, 2},
@@ -203,28 +215,179 @@ TEST_F(HostFiles, APrinterFifoWithAReaderWaitsForRoom) {
   EXPECT_EQ(got, stream);
 }
 
-// A terminal as the printer (a serial printer) is put in raw mode: the
-// bytes reach the line as sent, an LF without a CR before it.
-TEST_F(HostFiles, APrinterTerminalIsRaw) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string line = ptsname(master);
-  PosixHost host(line.c_str());
-  ASSERT_EQ(host.OpenPrinter(), 0);
-  const std::uint8_t bytes[] = {'A', '\n', 0x1B, 0x40};
-  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
-  std::uint8_t got[16] = {};
-  std::size_t length = 0;
-  while (length < sizeof bytes) {
-    const ssize_t n = read(master, got + length, sizeof got - length);
-    if (n <= 0) break;
-    length += static_cast<std::size_t>(n);
+// The lowest descriptor that an open would get now.
+int LowestFreeDescriptor() {
+  const int probe = dup(0);
+  close(probe);
+  return probe;
+}
+
+// A host holds one printer descriptor at most, however often it opens the
+// printer, and lets it go when it ends.
+TEST_F(HostFiles, AHostReleasesItsPrinter) {
+  std::ofstream(Path("printer")) << "";
+  const int before = LowestFreeDescriptor();
+  {
+    PosixHost host(Path("printer").c_str());
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    EXPECT_EQ(LowestFreeDescriptor(), before + 1);
   }
-  close(master);
-  EXPECT_EQ(std::vector<std::uint8_t>(got, got + length),
-            std::vector<std::uint8_t>(bytes, bytes + sizeof bytes));
+  EXPECT_EQ(LowestFreeDescriptor(), before);
+}
+
+// A pseudo-terminal with the other side held by the test.
+class PrinterTerminal : public HostFiles {
+ protected:
+  void SetUp() override {
+    HostFiles::SetUp();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    line_ = ptsname(master_);
+    // The test's own descriptor of the line keeps its settings between
+    // the hosts' opens.
+    slave_ = open(line_.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave_, 0);
+  }
+  void TearDown() override {
+    close(slave_);
+    close(master_);
+    HostFiles::TearDown();
+  }
+  termios Mode() const {
+    termios mode = {};
+    EXPECT_EQ(tcgetattr(slave_, &mode), 0);
+    return mode;
+  }
+  // The bytes that reach the line, up to `size`.
+  std::vector<std::uint8_t> Received(std::size_t size) const {
+    std::vector<std::uint8_t> got(size);
+    std::size_t length = 0;
+    while (length < size) {
+      const ssize_t n = read(master_, got.data() + length, size - length);
+      if (n <= 0) break;
+      length += static_cast<std::size_t>(n);
+    }
+    got.resize(length);
+    return got;
+  }
+  int master_ = -1;
+  int slave_ = -1;
+  std::string line_;
+};
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b) &&
+         std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// A serial printer as the user set it up with stty (9600 bit/s, 7 bits and
+// even parity, XON/XOFF both ways, RTS/CTS, LF sent as CR LF): while the
+// host has it, only output processing is off, so the bytes reach the line
+// as sent, an LF without a CR before it; once the host lets it go (a
+// second open, the end of the host), every setting is as it was.
+TEST_F(PrinterTerminal, OnlyOutputProcessingGoesOffAndComesBack) {
+  termios user = Mode();
+  user.c_iflag |= IXON | IXOFF;
+  user.c_oflag |= OPOST | ONLCR;
+  user.c_cflag = (user.c_cflag & ~CSIZE) | CS7 | PARENB | CRTSCTS;
+  ASSERT_EQ(cfsetispeed(&user, B9600), 0);
+  ASSERT_EQ(cfsetospeed(&user, B9600), 0);
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
+  const termios before = Mode();
+  termios raw = before;
+  raw.c_oflag &= ~OPOST;
+  const std::uint8_t bytes[] = {'A', '\n', 0x1B, 0x40, '\n'};
+  {
+    PosixHost host(line_.c_str());
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    EXPECT_TRUE(SameMode(Mode(), raw));
+    EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+    EXPECT_EQ(Received(sizeof bytes),
+              std::vector<std::uint8_t>(bytes, bytes + sizeof bytes));
+    // A second open puts the mode back before it takes the line again.
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    EXPECT_TRUE(SameMode(Mode(), raw));
+  }
+  EXPECT_TRUE(SameMode(Mode(), before));
+}
+
+// A line whose output processing is off already is left as it is, and so
+// are its settings at the end.
+TEST_F(PrinterTerminal, ARawLineIsLeftAlone) {
+  termios user = Mode();
+  user.c_oflag &= ~OPOST;
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
+  const termios before = Mode();
+  {
+    PosixHost host(line_.c_str());
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    EXPECT_TRUE(SameMode(Mode(), before));
+    // The user changes the line meanwhile; the host has nothing of it to
+    // put back.
+    termios changed = before;
+    changed.c_iflag ^= IXOFF;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &changed), 0);
+  }
+  EXPECT_NE(Mode().c_iflag, before.c_iflag);
+}
+
+// Standard output a pipe that the parent left non-blocking: the host waits
+// for room as a blocking write would, and the descriptor stays
+// non-blocking. The reader takes nothing until the pipe is full, so that
+// the host has met a full pipe before any byte leaves it.
+TEST_F(HostFiles, ANonBlockingOutputIsWaitedFor) {
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const int reader = ends[0];
+  const int writer = ends[1];
+  ASSERT_EQ(fcntl(writer, F_SETFL, fcntl(writer, F_GETFL) | O_NONBLOCK), 0);
+  const int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::vector<std::uint8_t> text(static_cast<std::size_t>(capacity) * 3);
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    text[i - 1] = static_cast<std::uint8_t>(i * 13);
+  }
+  // The test's own standard output is put back before anything is checked.
+  std::fflush(stdout);
+  const int saved = dup(1);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(writer, 1), 1);
+  close(writer);
+  std::vector<std::uint8_t> got;
+  std::thread drain([&] {
+    int queued = 0;
+    while (ioctl(reader, FIONREAD, &queued) == 0 && queued < capacity) {
+      std::this_thread::yield();
+    }
+    std::uint8_t block[4096];
+    while (got.size() < text.size()) {
+      const ssize_t n = read(reader, block, sizeof block);
+      if (n <= 0) break;
+      got.insert(got.end(), block, block + n);
+    }
+  });
+  int result = -1;
+  bool outputIsDevice = true;
+  {
+    PosixHost host(Path("printer").c_str());
+    outputIsDevice = host.OutputIsDevice();
+    result = host.WriteOutput(text.data(), text.size());
+  }
+  const int flags = fcntl(1, F_GETFL);
+  dup2(saved, 1);
+  close(saved);
+  drain.join();
+  close(reader);
+  EXPECT_FALSE(outputIsDevice);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(flags & O_NONBLOCK, 0);
+  EXPECT_EQ(got, text);
 }
 
 // A file-size limit is a full disk: the write takes what fits and fails

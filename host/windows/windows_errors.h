@@ -23,8 +23,12 @@ constexpr unsigned long GenFailure = 31;       // ERROR_GEN_FAILURE
 constexpr unsigned long HandleDiskFull = 39;   // ERROR_HANDLE_DISK_FULL
 constexpr unsigned long BrokenPipe = 109;      // ERROR_BROKEN_PIPE
 constexpr unsigned long DiskFull = 112;        // ERROR_DISK_FULL
+constexpr unsigned long SemTimeout = 121;      // ERROR_SEM_TIMEOUT
+constexpr unsigned long Busy = 170;            // ERROR_BUSY
 constexpr unsigned long NoData = 232;          // ERROR_NO_DATA
 constexpr unsigned long OperationAborted = 995;  // ERROR_OPERATION_ABORTED
+constexpr unsigned long DiskQuotaExceeded = 1295;  // ERROR_DISK_QUOTA_EXCEEDED
+constexpr unsigned long Timeout = 1460;        // ERROR_TIMEOUT
 }  // namespace WindowsError
 
 namespace WindowsErrorTable {
@@ -51,16 +55,29 @@ constexpr std::array<CodeRange, 2> SameForEveryCall{{
     {WindowsError::WriteProtect, WindowsError::GenFailure, 150},
 }};
 
-// A write to a file, or the close that ends it: a full disk.
-constexpr std::array<CodeRow, 2> FileWriteErrors{{
-    {WindowsError::DiskFull, DosError::DiskFull},
-    {WindowsError::HandleDiskFull, DosError::DiskFull},
+// For every kind of call: a device that is busy or did not answer in
+// time is not ready, as the device's own "not ready" (21) is.
+constexpr std::array<CodeRow, 3> NotReadyErrors{{
+    {WindowsError::SemTimeout, DosError::NotReady},
+    {WindowsError::Busy, DosError::NotReady},
+    {WindowsError::Timeout, DosError::NotReady},
 }};
 
-// Any write: a pipe whose reader has gone.
-constexpr std::array<CodeRow, 2> WriteErrors{{
-    {WindowsError::NoData, DosError::WriteFault},
-    {WindowsError::BrokenPipe, DosError::WriteFault},
+// A write to a file, or the close that ends it: the disk or a quota is
+// full.
+constexpr std::array<CodeRow, 3> FileWriteErrors{{
+    {WindowsError::DiskFull, DosError::DiskFull},
+    {WindowsError::HandleDiskFull, DosError::DiskFull},
+    {WindowsError::DiskQuotaExceeded, DosError::DiskFull},
+}};
+
+// A write to the printer, or to a standard output that is a device or a
+// pipe: a full disk behind it is out of paper, as on Linux. A pipe whose
+// reader has gone (ERROR_NO_DATA, ERROR_BROKEN_PIPE) is a write's default,
+// a write fault.
+constexpr std::array<CodeRow, 2> DeviceWriteErrors{{
+    {WindowsError::DiskFull, DosError::OutOfPaper},
+    {WindowsError::HandleDiskFull, DosError::OutOfPaper},
 }};
 
 template <std::size_t N>
@@ -82,12 +99,12 @@ constexpr int DosErrorOf(HostCall call, unsigned long code) {
       return range.dosFirst + static_cast<int>(code - range.first);
     }
   }
-  const bool fileWrite = call == HostCall::FileWrite || call == HostCall::Close;
-  if (fileWrite) {
+  if (const int dos = Find(NotReadyErrors, code)) return dos;
+  if (call == HostCall::FileWrite || call == HostCall::Close) {
     if (const int dos = Find(FileWriteErrors, code)) return dos;
   }
-  if (fileWrite || call == HostCall::DeviceWrite) {
-    if (const int dos = Find(WriteErrors, code)) return dos;
+  if (call == HostCall::DeviceWrite) {
+    if (const int dos = Find(DeviceWriteErrors, code)) return dos;
   }
   return DefaultDosError(call);
 }

@@ -7,6 +7,7 @@
 #undef CreateFile
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "host/windows/console_window.h"
@@ -24,8 +25,15 @@ static_assert(WindowsError::GenFailure == ERROR_GEN_FAILURE);
 static_assert(WindowsError::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
 static_assert(WindowsError::BrokenPipe == ERROR_BROKEN_PIPE);
 static_assert(WindowsError::DiskFull == ERROR_DISK_FULL);
+static_assert(WindowsError::SemTimeout == ERROR_SEM_TIMEOUT);
+static_assert(WindowsError::Busy == ERROR_BUSY);
 static_assert(WindowsError::NoData == ERROR_NO_DATA);
 static_assert(WindowsError::OperationAborted == ERROR_OPERATION_ABORTED);
+// Newer than the mingw-w64 headers (the Windows SDK has it).
+#ifdef ERROR_DISK_QUOTA_EXCEEDED
+static_assert(WindowsError::DiskQuotaExceeded == ERROR_DISK_QUOTA_EXCEEDED);
+#endif
+static_assert(WindowsError::Timeout == ERROR_TIMEOUT);
 
 namespace {
 
@@ -69,9 +77,8 @@ constexpr int NameCapacity = 256;
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
 // the write that failed. A write that takes nothing and reports no error is
-// `tookNothing`.
-DWORD WriteAll(HANDLE handle, const std::uint8_t* data, std::size_t size,
-               DWORD tookNothing) {
+// a full disk (on a device, out of paper), as on Linux.
+DWORD WriteAll(HANDLE handle, const std::uint8_t* data, std::size_t size) {
   std::size_t written = 0;
   while (written < size) {
     DWORD n = 0;
@@ -79,7 +86,7 @@ DWORD WriteAll(HANDLE handle, const std::uint8_t* data, std::size_t size,
                      nullptr)) {
       return ::GetLastError();
     }
-    if (n == 0) return tookNothing;
+    if (n == 0) return ERROR_DISK_FULL;
     written += n;
   }
   return 0;
@@ -112,15 +119,25 @@ WindowsHost::WindowsHost(const char* printerPath) {
              static_cast<int>(sizeof printerPath_ / sizeof printerPath_[0]))) {
     printerPath_[0] = L'\0';
   }
+  // A failing call fails: no box asks the user to insert a disk or to
+  // retry, whatever mode the parent left.
+  constexpr UINT NeverAsk = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+  ::SetErrorMode(::SetErrorMode(NeverAsk) | NeverAsk);
+  // Ctrl-C on again, for a parent that turned it off for its children or
+  // started this one in a process group of its own; then the handler. Both
+  // only change this process's list of handlers: they fail for no reason
+  // that a console program can meet.
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
   input_ = ::GetStdHandle(STD_INPUT_HANDLE);
   output_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   inputIsConsole_ = ::GetConsoleMode(input_, &mode) != 0;
-  // Names are typed in the console's input code page; piped or redirected
-  // from a file, they are taken as text of the OEM code page, the one the
-  // console uses unless told otherwise.
-  const UINT consoleCodePage = inputIsConsole_ ? ::GetConsoleCP() : 0;
+  // Names are bytes of the console's input code page (what chcp set), also
+  // when they are piped or redirected from a file: the user wrote them for
+  // that console. Only a program with no console at all takes them as text
+  // of the OEM code page.
+  const UINT consoleCodePage = ::GetConsoleCP();
   nameCodePage_ = consoleCodePage != 0 ? consoleCodePage : ::GetOEMCP();
   // What standard output is, asked once: a character device (a console,
   // NUL) gets every output step at once, a file on a disk the error numbers
@@ -128,6 +145,14 @@ WindowsHost::WindowsHost(const char* printerPath) {
   const DWORD type = ::GetFileType(output_);
   outputIsFile_ = type == FILE_TYPE_DISK;
   outputIsDevice_ = type == FILE_TYPE_CHAR;
+}
+
+// A destructor has no one to tell of a failing close.
+WindowsHost::~WindowsHost() {
+  if (printer_ != nullptr) ::CloseHandle(printer_);
+  for (void* const file : files_) {
+    if (file != nullptr) ::CloseHandle(file);
+  }
 }
 
 void* WindowsHost::HandleOf(FileHandle handle) const {
@@ -168,16 +193,18 @@ int WindowsHost::ReadInput(std::uint8_t* buffer, std::size_t size,
       ::GetLastError() == ERROR_OPERATION_ABORTED) {
     EndAtOnce();
   }
+  // Ctrl-C typed at a console whose processed input is off arrives as the
+  // byte 03h: the program ends as at the Ctrl-C event, before any byte of
+  // the read is used. From a file or a pipe, 03h is a byte like any other.
+  if (inputIsConsole_ && std::memchr(buffer, 0x03, n) != nullptr) {
+    EndAtOnce();
+  }
   got = n;
   return 0;
 }
 
 int WindowsHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
-  // A file that takes fewer bytes is a full disk; a device that takes
-  // none, a write fault.
-  const DWORD error = WriteAll(
-      output_, data, size,
-      outputIsFile_ ? WindowsError::DiskFull : WindowsError::WriteFault);
+  const DWORD error = WriteAll(output_, data, size);
   if (error == 0) return 0;
   return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,
                     error);
@@ -259,7 +286,7 @@ int WindowsHost::WriteFile(FileHandle handle, const std::uint8_t* data,
                            std::size_t size) {
   void* const file = HandleOf(handle);
   if (file == nullptr) return DosError::InvalidHandle;
-  const DWORD error = WriteAll(file, data, size, WindowsError::DiskFull);
+  const DWORD error = WriteAll(file, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::FileWrite, error);
 }
 
@@ -285,7 +312,10 @@ int WindowsHost::OpenPrinter() {
   // Never created: a missing device is a missing device (2). Whatever
   // Windows has behind LPT1 takes the bytes: a parallel port, or a printer
   // mapped to it with `net use`. A file there (a capture build) starts
-  // empty. The open never waits.
+  // empty. The open never waits. A second open lets the first printer go:
+  // one printer at a time.
+  if (printer_ != nullptr) ::CloseHandle(printer_);
+  printer_ = nullptr;
   const HANDLE printer = OpenForWriting(printerPath_, OPEN_EXISTING);
   if (printer == INVALID_HANDLE_VALUE) {
     return DosErrorOf(HostCall::PrinterOpen, ::GetLastError());
@@ -296,7 +326,7 @@ int WindowsHost::OpenPrinter() {
 
 int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
   if (printer_ == nullptr) return DosError::InvalidHandle;
-  const DWORD error = WriteAll(printer_, data, size, WindowsError::WriteFault);
+  const DWORD error = WriteAll(printer_, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
 

@@ -9,9 +9,15 @@ class WindowsHost final : public Platform {
  public:
   // `printerPath` (UTF-8) stands for LPT1: the device "LPT1" itself, or a
   // file of a capture build. Installs the Ctrl-C handling: Ctrl-C and
-  // Ctrl-Break end the program at once with exit code 255. Asks once what
-  // standard input and output are, and which code page typed names use.
+  // Ctrl-Break end the program at once with exit code 255, also when the
+  // parent turned them off. Sets the error mode so that no critical-error
+  // box asks the user. Asks once what standard input and output are, and
+  // which code page typed names use.
   explicit WindowsHost(const char* printerPath);
+  // Lets the printer and every open file go.
+  ~WindowsHost() override;
+  WindowsHost(const WindowsHost&) = delete;
+  WindowsHost& operator=(const WindowsHost&) = delete;
 
   int ReadInput(std::uint8_t* buffer, std::size_t size,
                 std::size_t& got) override;
@@ -32,7 +38,8 @@ class WindowsHost final : public Platform {
   [[noreturn]] void Exit(int code) override;
 
   // The code page that typed names are read in: the console's input code
-  // page, or the OEM code page when standard input is not a console.
+  // page, whatever standard input is, or the OEM code page when the
+  // program has no console.
   unsigned NameCodePage() const { return nameCodePage_; }
 
  private:

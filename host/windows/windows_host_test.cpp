@@ -20,9 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each range at both ends and one past them; the full disk on a file and
-// elsewhere; a gone reader on writes and on other calls; the default of
-// every kind of call.
+// Each range at both ends and one past them; the full disk and the quota on
+// a file, on a device and elsewhere; busy and timeouts on every call; a
+// gone reader on writes and on other calls; the default of every kind of
+// call. The same faults give the same numbers on the POSIX host
+// (posix_host_test.cpp): a full disk 101 on a file and 159 on a device, a
+// device that is busy or does not answer 152.
 constexpr struct {
   HostCall call;
   unsigned long code;
@@ -48,8 +51,23 @@ constexpr struct {
     {HostCall::FileWrite, 112, 101},   // disk full
     {HostCall::FileWrite, 39, 101},    // handle disk full
     {HostCall::Close, 112, 101},
-    {HostCall::DeviceWrite, 112, 160},
+    {HostCall::DeviceWrite, 112, 159},  // a device with no room: out of paper
+    {HostCall::DeviceWrite, 39, 159},
     {HostCall::Open, 112, 5},
+    {HostCall::Read, 112, 161},
+    {HostCall::FileWrite, 1295, 101},  // disk quota exceeded
+    {HostCall::Close, 1295, 101},
+    {HostCall::DeviceWrite, 1295, 160},
+    {HostCall::Open, 1295, 5},
+    {HostCall::DeviceWrite, 121, 152},  // semaphore timeout
+    {HostCall::DeviceWrite, 170, 152},  // busy
+    {HostCall::DeviceWrite, 1460, 152},  // timeout
+    {HostCall::FileWrite, 170, 152},
+    {HostCall::PrinterOpen, 170, 152},
+    {HostCall::PrinterOpen, 121, 152},
+    {HostCall::Read, 1460, 152},
+    {HostCall::DeviceWrite, 120, 160},  // beside them: a write's default
+    {HostCall::DeviceWrite, 171, 160},
     {HostCall::FileWrite, 232, 160},   // no data: the pipe's reader has gone
     {HostCall::DeviceWrite, 109, 160},  // broken pipe
     {HostCall::Open, 109, 5},
@@ -219,6 +237,32 @@ TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
   const std::uint8_t bytes[] = {0x1B, 0x40};
   EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
   EXPECT_EQ(fs::file_size("printer"), 2u);
+}
+
+// The capture file is opened without sharing its writing: an open that
+// another handle still held would fail. A second open lets the first
+// printer go, and so does the end of the host.
+TEST_F(HostFiles, AHostReleasesItsPrinter) {
+  Put("printer", "");
+  {
+    WindowsHost host("printer");
+    ASSERT_EQ(host.OpenPrinter(), 0);
+    EXPECT_EQ(host.OpenPrinter(), 0);
+  }
+  WindowsHost next("printer");
+  EXPECT_EQ(next.OpenPrinter(), 0);
+}
+
+// No box may ask the user to insert a disk: the failing call fails.
+TEST(HostErrorMode, NoCriticalErrorBox) {
+  const UINT saved = ::SetErrorMode(0);
+  {
+    WindowsHost host("printer");
+    const UINT mode = ::GetErrorMode();
+    EXPECT_EQ(mode & SEM_FAILCRITICALERRORS, SEM_FAILCRITICALERRORS);
+    EXPECT_EQ(mode & SEM_NOOPENFILEERRORBOX, SEM_NOOPENFILEERRORBOX);
+  }
+  ::SetErrorMode(saved);
 }
 
 TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {

@@ -186,8 +186,8 @@ good_run laser '<DOT>  1\r  2\r  3\r  4\r  5\r  6\r  7\r  8\r  9\r 10\r 11\r 12\
 # "out" (standard input and output, files here), "tty" (standard output a
 # terminal), "kdt", "pcx", "T.DBF", "K.KDT" (files by name), "lpt" (the
 # printer, a capture file). Exit 0 with a message is the program's own
-# ending; EINTR is retried and EAGAIN on input waits, so those runs are the
-# good run.
+# ending; EINTR is retried and EAGAIN on the console waits, so those runs
+# are the good run.
 injected_cases() {
   cat <<'EOF'
 # Console read (standard input a file): EIO 161, a closed input 6, any
@@ -209,10 +209,11 @@ c2d|out|write:error=EBADF:when=1|6|Runtime error 006 at {const2dbf.EndOfRun}.\r\
 c2d|out|write:error=EINVAL:when=1|160|Runtime error 160 at {const2dbf.EndOfRun}.\r\n|made=good
 c2d|out|write:error=EINTR:when=1|0|ok|made=good
 # Console write, standard output a terminal (a device): every prompt goes
-# out at once, the second fails here. ENOSPC 159; EAGAIN, EBUSY, ENODEV,
-# ENXIO, ETIMEDOUT 152; EIO, EPIPE and any other 160; a closed output 6.
+# out at once, the second fails here. ENOSPC 159; EBUSY, ENODEV, ENXIO,
+# ETIMEDOUT 152; EIO, EPIPE and any other 160; a closed output 6; EAGAIN
+# waits for room.
 c2d|tty|write:error=ENOSPC:when=2|159|<C1>Runtime error 159 at {const2dbf.AskTableName}.\r\n|made=none
-c2d|tty|write:error=EAGAIN:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
+c2d|tty|write:error=EAGAIN:when=2|0|ok|made=good
 c2d|tty|write:error=EBUSY:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
 c2d|tty|write:error=ENODEV:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
 c2d|tty|write:error=ENXIO:when=2|152|<C1>Runtime error 152 at {const2dbf.AskTableName}.\r\n|made=none
@@ -358,10 +359,11 @@ fi
 
 # --- The kernel's own limits and devices.
 
-# until_true COMMAND...: tries COMMAND every 0.05 s; false after 10 s.
+# until_true COMMAND...: tries COMMAND every 0.05 s; false after
+# $hang_seconds.
 until_true() {
   local i
-  for i in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  for i in $(seq $((hang_seconds * 20))); do "$@" && return 0; sleep 0.05; done
   return 1
 }
 # in_call PID NUMBER... : process PID is blocked in one of these system
@@ -384,12 +386,11 @@ waiting_in_poll() {
     in_call "$1" $poll_calls
 }
 
-# System call numbers of this machine: poll and ppoll, read.
-case $(uname -m) in
-  x86_64) poll_calls="7 271" read_call=0 ;;
-  aarch64) poll_calls="73" read_call=63 ;;
-  *) poll_calls="" read_call="" ;;
-esac
+# System call numbers of this machine: the one behind poll(), and read.
+# Learnt from processes seen in those calls (testing/e2e.sh), so that no
+# machine's numbers are written here; empty where they cannot be learnt.
+read_call=$(read_call_number) || read_call=""
+poll_calls=$(poll_call_number 2>/dev/null) || poll_calls=""
 
 # A file-size limit (ulimit -f, in KiB) is a full disk, whether the write
 # that meets it takes part of its bytes (both runs here) or none.

@@ -114,13 +114,18 @@ launch() {
 }
 
 # printer_before SIDE PROGRAM PRINTER DIR: a printer that is there (its
-# capture file holds old bytes, which the program's open must empty) or
-# none at all; printer_after moves the capture into DIR as printer.prn.
+# capture file holds old bytes, which the program's open must empty), one
+# on a full disk (/dev/full), or none at all; printer_after moves the
+# capture into DIR as printer.prn.
 printer_before() {
   local side=$1 program=$2 printer=$3 dir=$4
   local capture=$native_tests/${program}_lpt1
   rm -f "$lpt1_link"
   [ "$side" = linux ] && rm -f "$capture"
+  if [ "$printer" = full ]; then
+    if [ "$side" = linux ]; then ln -s /dev/full "$capture"; else ln -s /dev/full "$lpt1_link"; fi
+    return 0
+  fi
   [ "$printer" = present ] || return 0
   if [ "$side" = linux ]; then
     printf 'old bytes' > "$capture"
@@ -134,7 +139,10 @@ printer_after() {
   local capture=$native_tests/${program}_lpt1
   if [ "$side" = linux ]; then
     case $program in
-      pcxdot | pcxlaser) [ -e "$capture" ] && mv "$capture" "$dir/printer.prn" ;;
+      pcxdot | pcxlaser)
+        if [ -L "$capture" ]; then rm -f "$capture"
+        elif [ -e "$capture" ]; then mv "$capture" "$dir/printer.prn"
+        fi ;;
     esac
   fi
   rm -f "$lpt1_link"
@@ -192,8 +200,9 @@ compared=0
 
 # run NAME PROGRAM INPUT [PRINTER [HOW]]: PROGRAM on both hosts with INPUT
 # (printf %b) as its standard input, piped, or from a file when HOW is
-# "file"; its standard output to a file, or through a pipe when HOW is
-# "pipe". PRINTER is present, missing or none (the converters). Then the
+# "file"; its standard output to a file, through a pipe when HOW is
+# "pipe", or to the device /dev/full when HOW is "full". PRINTER is
+# present, full, missing or none (the converters). Then the
 # print preview of what was printed, and the comparison.
 # `prepare`, when set, runs in each fresh folder first.
 prepare=""
@@ -210,6 +219,11 @@ run() {
       file)
         code=0
         launch "$side" "$program" < "$work/answers" > console.out 2> stderr.out || code=$?
+        echo $code > exit.code ;;
+      full)
+        : > console.out
+        code=0
+        launch "$side" "$program" < "$work/answers" > /dev/full 2> stderr.out || code=$?
         echo $code > exit.code ;;
       pipe)
         { code=0
@@ -255,7 +269,12 @@ run export-short const2dbf 'short.kdt\r\nshort.dbf\r\n'
 run export-empty-names const2dbf '\r\n\r\n'
 run export-no-input const2dbf ''
 run export-end-of-file-byte const2dbf 'sample.kdt\x1a\r\nx.dbf\r\n'
+# 03h from a pipe or a file is a byte of the name, not Ctrl-C.
+run export-ctrl-c-byte-piped const2dbf 'sam\x03ple.kdt\r\nx.dbf\r\n'
+run export-ctrl-c-byte-file const2dbf 'sam\x03ple.kdt\r\nx.dbf\r\n' none file
 run export-full-disk const2dbf 'sample.kdt\r\n/dev/full\r\n'
+# A device that takes nothing, as standard output: out of paper (159).
+run export-output-full const2dbf 'sample.kdt\r\nx.dbf\r\n' none full
 prepare=read_only_constants
 run export-read-only-constants const2dbf 'sample.kdt\r\nro.dbf\r\n'
 prepare=read_only_table
@@ -301,6 +320,8 @@ for program in pcxdot pcxlaser; do
   run "$program-directory" $program 'folder\r\n' present
   run "$program-empty-name" $program '\r\n' present
   run "$program-no-printer" $program 'sample.pcx\r\nY\r\n' missing
+  # A printer on a full disk: out of paper (159).
+  run "$program-printer-full" $program 'sample.pcx\r\nY\r\n' full
 done
 # What was compared printed something, all but the widest on pcxdot.
 for name in pcxdot-sample pcxdot-dots-80 pcxdot-dots-24 pcxlaser-sample \
@@ -312,6 +333,10 @@ for name in pcxdot-sample pcxdot-dots-80 pcxdot-dots-24 pcxlaser-sample \
 done
 grep -q 'Runtime error 002' windows/pcxdot-no-printer/console.out ||
   fail "pcxdot-no-printer: no run-time error 2"
+for name in pcxdot-printer-full pcxlaser-printer-full export-output-full; do
+  [ "$(cat "windows/$name/exit.code")" = 159 ] ||
+    fail "$name: exit code $(cat "windows/$name/exit.code"), expected 159"
+done
 
 # --- Ctrl-C at a prompt: exit code 255 and nothing written (the prompt is
 # still in the buffer of a redirected standard output); the printer was
@@ -319,10 +344,11 @@ grep -q 'Runtime error 002' windows/pcxdot-no-printer/console.out ||
 
 # Waits until process $1 is blocked in a read of the FIFO $2 (Wine reads
 # the FIFO through a descriptor of its own, not 0); false after 20 s.
+read_call=$(read_call_number) || { echo "compare_test: no read system call seen" >&2; exit 1; }
 waiting_for_input() {
   local pid=$1 fifo=$2 i call fd
   for i in $(seq 400); do
-    if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null && [ "$call" = 0 ] &&
+    if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null && [ "$call" = "$read_call" ] &&
        [ "$(readlink "/proc/$pid/fd/$((fd))" 2>/dev/null)" = "$fifo" ]; then
       return 0
     fi

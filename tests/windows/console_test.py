@@ -12,7 +12,13 @@ types the answer, and then checks the exit code, the screen and the files:
   code page for the program) find and make the files of those names, and
   the files are those that the Linux programs make of the same input;
 - Ctrl-C at a prompt ends the program at once with exit code 255, with
-  nothing more on the screen and nothing more written;
+  nothing more on the screen and nothing more written, also when its
+  parent turned Ctrl-C off for its children or started it in a process
+  group of its own (tests/console_parent.exe; under Wine a typed Ctrl-C
+  reaches only the parent then, so the program gets SIGINT, which Wine
+  turns into the Ctrl-C event);
+- after `chcp 65001`, an answers file in UTF-8 redirected to the program
+  names the files with accents that it names on the screen;
 - Ctrl-Z and Enter at a prompt end the input, as on Linux the end of the
   input does.
 
@@ -25,6 +31,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import termios
@@ -112,11 +119,46 @@ class Session:
 CLOSE_LINE = b"Press Enter to close this window."
 
 
-def dialogue(name, command, cwd, steps, holds=True):
+def marked(mark, exe, leader):
+    """The process other than `leader` that runs the Windows program `exe`
+    (its first argument, a path) with `mark` in its environment; None if
+    there is none. Wine starts a child detached from its parent (a session
+    of its own), so the environment, which the child inherits, is what ties
+    them."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == leader:
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                first = f.read().split(b"\0")[0]
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if first == exe.encode() and mark.encode() in environment:
+            return int(entry)
+    return None
+
+
+# An answer that is no key: SIGINT to the program itself.
+SIGINT = "SIGINT"
+
+# The environment variable that tells each session's processes apart.
+MARK = "CONSOLE_TEST_SESSION"
+sessions_started = 0
+pid = os.getpid()
+
+
+def dialogue(name, command, cwd, steps, exe=None, holds=True):
     """Runs `command` in `cwd`, typing each answer of `steps` once its
-    prompt is on the screen, and Enter once the close line is shown when
-    it `holds` its window; the exit code and the screen after the last
-    prompt."""
+    prompt is on the screen (SIGINT: sending it to the process of the
+    Windows program `exe`, a child of the command), and Enter once the
+    close line is shown when it `holds` its window; the exit code and the
+    screen after the last prompt."""
+    global sessions_started
+    sessions_started += 1
+    mark = f"{pid}-{sessions_started}"
+    os.environ[MARK] = mark
     session = Session(command, cwd)
     after = 0
     for prompt, answer in steps:
@@ -124,7 +166,14 @@ def dialogue(name, command, cwd, steps, holds=True):
             fail(f"{name}: no {prompt!r} on the screen: {screen_text(session.raw)!r}")
             break
         after = len(screen_text(session.raw))
-        session.type(answer)
+        if answer == SIGINT:
+            child = marked(f"{MARK}={mark}", exe, session.pid)
+            if child is None:
+                fail(f"{name}: no process of {exe} beside the parent")
+            else:
+                os.kill(child, signal.SIGINT)
+        else:
+            session.type(answer)
     if holds:
         if session.wait_for(CLOSE_LINE):
             session.type(b"\r")
@@ -158,8 +207,11 @@ def main(argv):
     os.environ["LC_ALL"] = "C.UTF-8"
     wine_run = os.path.join(source, "cmake", "windows-x86_64-wine.sh")
 
-    def program(name):
-        return [wine_run, os.path.join(windows_build, "bin", name + ".exe")]
+    def program(name, parent=None):
+        exe = os.path.join(windows_build, "bin", name + ".exe")
+        if parent is None:
+            return [wine_run, exe]
+        return [wine_run, os.path.join(windows_build, "tests", "console_parent.exe"), parent, exe]
 
     if os.path.isdir(work):
         shutil.rmtree(work)
@@ -213,18 +265,23 @@ def sessions(program, windows, linux, capture):
     same_file("accents, dbf2const", os.path.join(windows, "déjà.kdt"), os.path.join(linux, "back.kdt"))
 
     # Ctrl-C at a prompt: 255 at once, nothing more on the screen or in the
-    # files; the printer was opened (emptied) and sent nothing.
+    # files; the printer was opened (emptied) and sent nothing. Typed, or
+    # under a parent that turned Ctrl-C off or started the program in a
+    # process group of its own.
     cases = [
-        ("Ctrl-C, const2dbf second prompt", "const2dbf", [b"CONVERT?", b"SAVE TO?"], ["sample.kdt\r", "\x03"]),
-        ("Ctrl-C, pcxdot image name", "pcxdot", [b"print?"], ["\x03"]),
-        ("Ctrl-C, pcxlaser printer ready", "pcxlaser", [b"print?", b"Y/N"], ["sample.pcx\r", "\x03"]),
+        ("Ctrl-C, const2dbf second prompt", "const2dbf", [b"CONVERT?", b"SAVE TO?"], ["sample.kdt\r", "\x03"], None),
+        ("Ctrl-C, pcxdot image name", "pcxdot", [b"print?"], ["\x03"], None),
+        ("Ctrl-C, pcxlaser printer ready", "pcxlaser", [b"print?", b"Y/N"], ["sample.pcx\r", "\x03"], None),
+        ("Ctrl-C, parent turned it off", "const2dbf", [b"CONVERT?", b"SAVE TO?"], ["sample.kdt\r", SIGINT], "ctrl-c-off"),
+        ("Ctrl-C, a process group of its own", "pcxlaser", [b"print?"], [SIGINT], "new-group"),
     ]
-    for name, prog, prompts, answers in cases:
+    for name, prog, prompts, answers, parent in cases:
         with open(capture, "wb") as f:
             f.write(b"old bytes")
         before = sorted(os.listdir(windows))
-        code, screen = dialogue(name, program(prog), windows, zip(prompts, [a.encode() for a in answers]),
-                                holds=False)
+        code, screen = dialogue(name, program(prog, parent), windows,
+                                zip(prompts, [a if a == SIGINT else a.encode() for a in answers]),
+                                exe=program(prog)[1], holds=False)
         if code != 255:
             fail(f"{name}: exit code {code}, expected 255")
         if screen.strip(b"\r\n ^C"):
@@ -233,6 +290,21 @@ def sessions(program, windows, linux, capture):
             fail(f"{name}: files changed: {sorted(set(os.listdir(windows)) ^ set(before))}")
         if prog != "const2dbf" and os.path.getsize(capture) != 0:
             fail(f"{name}: the printer got {os.path.getsize(capture)} bytes")
+
+    # After chcp 65001, answers in UTF-8 from a file: the names are text of
+    # the console's code page, whatever the input is.
+    answers = os.path.join(windows, "answers-utf8.txt")
+    with open(answers, "wb") as f:
+        f.write("café.kdt\r\nrésumé.dbf\r\n".encode())
+    exe = "Z:" + program("const2dbf")[1].replace("/", "\\")
+    code, screen = dialogue("chcp 65001, answers file", [program("const2dbf")[0], "cmd.exe", "/c",
+                            f"chcp 65001 > NUL & {exe} < answers-utf8.txt"], windows, [],
+                            holds=False)  # cmd shares the console: no window to keep
+    # The console wraps its lines: the word may be cut by a line end.
+    if code != 0 or b"SUCCESSFUL" not in screen.replace(b"\r", b"").replace(b"\n", b""):
+        fail(f"chcp 65001, answers file: exit code {code}, screen {screen!r}")
+    same_file("chcp 65001, answers file", os.path.join(windows, "résumé.dbf"),
+              os.path.join(linux, "sample.dbf"), table=True)
 
     # Ctrl-Z and Enter: the end of the input, so the name is empty.
     code, screen = dialogue("Ctrl-Z", program("const2dbf"), windows, [(b"CONVERT?", b"\x1a\r")])
