@@ -190,7 +190,8 @@ void EndBySignalUnlessIgnored(int signal) {
   struct sigaction current = {};
   if (::sigaction(signal, nullptr, &current) != 0) std::abort();
   if (current.sa_handler == SIG_IGN) return;
-  SetAction(signal, EndBySignal, SA_RESETHAND);
+  // The C library writes the flag as an unsigned number; sa_flags is int.
+  SetAction(signal, EndBySignal, static_cast<int>(SA_RESETHAND));
 }
 
 void InstallSignals() {
