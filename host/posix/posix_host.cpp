@@ -190,7 +190,7 @@ void EndBySignalUnlessIgnored(int signal) {
   struct sigaction current = {};
   if (::sigaction(signal, nullptr, &current) != 0) std::abort();
   if (current.sa_handler == SIG_IGN) return;
-  SetAction(signal, EndBySignal, SA_RESETHAND);
+  SetAction(signal, EndBySignal, static_cast<int>(SA_RESETHAND));
 }
 
 void InstallSignals() {

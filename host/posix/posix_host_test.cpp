@@ -295,13 +295,14 @@ TEST_F(PrinterTerminal, OnlyOutputProcessingGoesOffAndComesBack) {
   termios user = Mode();
   user.c_iflag |= IXON | IXOFF;
   user.c_oflag |= OPOST | ONLCR;
-  user.c_cflag = (user.c_cflag & ~CSIZE) | CS7 | PARENB | CRTSCTS;
+  user.c_cflag = (user.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 |
+                 PARENB | CRTSCTS;
   ASSERT_EQ(cfsetispeed(&user, B9600), 0);
   ASSERT_EQ(cfsetospeed(&user, B9600), 0);
   ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
   const termios before = Mode();
   termios raw = before;
-  raw.c_oflag &= ~OPOST;
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   const std::uint8_t bytes[] = {'A', '\n', 0x1B, 0x40, '\n'};
   {
     PosixHost host(line_.c_str());
@@ -321,7 +322,7 @@ TEST_F(PrinterTerminal, OnlyOutputProcessingGoesOffAndComesBack) {
 // are its settings at the end.
 TEST_F(PrinterTerminal, ARawLineIsLeftAlone) {
   termios user = Mode();
-  user.c_oflag &= ~OPOST;
+  user.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
   const termios before = Mode();
   {
