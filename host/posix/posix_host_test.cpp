@@ -295,7 +295,8 @@ TEST_F(PrinterTerminal, OnlyOutputProcessingGoesOffAndComesBack) {
   termios user = Mode();
   user.c_iflag |= IXON | IXOFF;
   user.c_oflag |= OPOST | ONLCR;
-  user.c_cflag = (user.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CRTSCTS;
+  user.c_cflag = (user.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 |
+                 PARENB | CRTSCTS;
   ASSERT_EQ(cfsetispeed(&user, B9600), 0);
   ASSERT_EQ(cfsetospeed(&user, B9600), 0);
   ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
