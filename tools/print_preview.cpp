@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -268,4 +269,55 @@ std::vector<std::uint8_t> PbmImage(const PrintedPage& page) {
   std::vector<std::uint8_t> image(header.begin(), header.end());
   image.insert(image.end(), page.dots.begin(), page.dots.end());
   return image;
+}
+
+namespace {
+
+std::string Hex(std::uint8_t byte) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", byte);
+  return std::string(text) + "h";
+}
+
+// ": byte 12 (1Bh): reason", or ": at its end (12 bytes): reason".
+std::string Where(std::span<const std::uint8_t> stream,
+                  const StreamFault& fault) {
+  if (fault.offset >= stream.size()) {
+    return ": at its end (" + std::to_string(stream.size()) +
+           " bytes): " + fault.reason;
+  }
+  return ": byte " + std::to_string(fault.offset) + " (" +
+         Hex(stream[fault.offset]) + "): " + fault.reason;
+}
+
+StreamPreview Refused(std::string refusal) {
+  StreamPreview preview;
+  preview.refusal = std::move(refusal);
+  return preview;
+}
+
+}  // namespace
+
+StreamPreview PreviewStream(std::span<const std::uint8_t> stream,
+                            std::optional<PrinterLanguage> language) {
+  if (stream.empty()) {
+    return Refused(
+        " is empty: nothing was sent to the printer (a print declined or "
+        "refused sends nothing)");
+  }
+  const std::optional<PrinterLanguage> chosen =
+      language ? language : DetectLanguage(stream);
+  if (!chosen) {
+    return Refused(Where(stream, {0,
+                                  "neither pcxdot's ESC/P stream (ESC @) "
+                                  "nor pcxlaser's PCL stream (ESC * t)"}));
+  }
+  PreviewResult result = ReadPrinterStream(stream, *chosen);
+  if (result.fault) return Refused(Where(stream, *result.fault));
+  const PrintedPage& page = result.page;
+  if (page.width == 0 || page.height == 0) {
+    return Refused(": nothing is printed: " + std::to_string(page.height) +
+                   " dot rows of " + std::to_string(page.width) + " dots");
+  }
+  return {std::move(result.page), ""};
 }

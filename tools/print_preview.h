@@ -58,6 +58,18 @@ std::optional<PrinterLanguage> DetectLanguage(
 PreviewResult ReadPrinterStream(std::span<const std::uint8_t> stream,
                                 PrinterLanguage language);
 
+// The page of a whole captured stream, or why it prints none: `refusal` is
+// the text that follows the capture's name in the message ("" when `page`
+// is printed), such as " is empty: ..." or ": byte 12 (1Bh): reason".
+// The language is the one given, or the one the stream's first bytes
+// announce.
+struct StreamPreview {
+  PrintedPage page;
+  std::string refusal;
+};
+StreamPreview PreviewStream(std::span<const std::uint8_t> stream,
+                            std::optional<PrinterLanguage> language);
+
 // The page as a raw PBM image (P4): "P4" and a line feed, the width, a
 // blank, the height and a line feed, then the rows. PBM's 1 is black,
 // a printed dot, so the rows go out as they are.

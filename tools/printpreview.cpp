@@ -170,23 +170,6 @@ bool NamesPng(const std::string& name) {
   return true;
 }
 
-std::string Hex(std::uint8_t byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return std::string(text) + "h";
-}
-
-// "byte 12 (1Bh): reason", or "at its end (12 bytes): reason".
-std::string Where(const std::vector<std::uint8_t>& stream,
-                  const StreamFault& fault) {
-  if (fault.offset >= stream.size()) {
-    return "at its end (" + std::to_string(stream.size()) +
-           " bytes): " + fault.reason;
-  }
-  return "byte " + std::to_string(fault.offset) + " (" +
-         Hex(stream[fault.offset]) + "): " + fault.reason;
-}
-
 #ifndef TOOLSET_PNG
 #define TOOLSET_PNG 0
 #endif
@@ -206,30 +189,10 @@ int Preview(const Options& options) {
   if (!capture.failure.empty()) {
     return Fail(options.capture + " " + capture.failure);
   }
-  const std::vector<std::uint8_t>& stream = capture.bytes;
-  if (stream.empty()) {
-    return Fail(options.capture +
-                " is empty: nothing was sent to the printer (a print "
-                "declined or refused sends nothing)");
-  }
-  const std::optional<PrinterLanguage> language =
-      options.language ? options.language : DetectLanguage(stream);
-  if (!language) {
-    return Fail(options.capture + ": " +
-                Where(stream, {0,
-                               "neither pcxdot's ESC/P stream (ESC @) "
-                               "nor pcxlaser's PCL stream (ESC * t)"}));
-  }
-  const PreviewResult result = ReadPrinterStream(stream, *language);
-  if (result.fault) {
-    return Fail(options.capture + ": " + Where(stream, *result.fault));
-  }
-  const PrintedPage& page = result.page;
-  if (page.width == 0 || page.height == 0) {
-    return Fail(options.capture +
-                ": nothing is printed: " + std::to_string(page.height) +
-                " dot rows of " + std::to_string(page.width) + " dots");
-  }
+  const StreamPreview preview =
+      PreviewStream(capture.bytes, options.language);
+  if (!preview.refusal.empty()) return Fail(options.capture + preview.refusal);
+  const PrintedPage& page = preview.page;
   const std::vector<std::uint8_t> image =
       NamesPng(options.page) ? Png(page) : PbmImage(page);
   if (image.empty()) {

@@ -3,10 +3,8 @@
 // refuses, with printpreview's words, and gives the page the dots.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "tools/print_preview.h"
 
@@ -27,33 +25,8 @@ struct PreviewOut {
   std::uint32_t messageSize = 0;
 };
 
-PreviewResult result;
-std::string message;
+StreamPreview preview;
 PreviewOut out;
-
-std::string Hex(std::uint8_t byte) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", byte);
-  return std::string(text) + "h";
-}
-
-// ": byte 12 (1Bh): reason", or ": at its end (12 bytes): reason".
-std::string Where(std::span<const std::uint8_t> stream,
-                  const StreamFault& fault) {
-  if (fault.offset >= stream.size()) {
-    return ": at its end (" + std::to_string(stream.size()) +
-           " bytes): " + fault.reason;
-  }
-  return ": byte " + std::to_string(fault.offset) + " (" +
-         Hex(stream[fault.offset]) + "): " + fault.reason;
-}
-
-const PreviewOut* Refused(std::string text) {
-  message = std::move(text);
-  out.message = message.data();
-  out.messageSize = static_cast<std::uint32_t>(message.size());
-  return &out;
-}
 
 }  // namespace
 
@@ -62,29 +35,17 @@ const PreviewOut* Refused(std::string text) {
 extern "C" __attribute__((used)) const PreviewOut* preview_read(
     const std::uint8_t* data, std::size_t size, int language) {
   out = {};
-  result = {};
-  const std::span<const std::uint8_t> stream(data, size);
-  if (stream.empty()) {
-    return Refused(
-        " is empty: nothing was sent to the printer (a print declined or "
-        "refused sends nothing)");
-  }
+  preview = {};
   std::optional<PrinterLanguage> chosen;
   if (language == 0) chosen = PrinterLanguage::EscP;
   if (language == 1) chosen = PrinterLanguage::Pcl;
-  if (!chosen) chosen = DetectLanguage(stream);
-  if (!chosen) {
-    return Refused(Where(stream, {0,
-                                  "neither pcxdot's ESC/P stream (ESC @) "
-                                  "nor pcxlaser's PCL stream (ESC * t)"}));
+  preview = PreviewStream(std::span<const std::uint8_t>(data, size), chosen);
+  if (!preview.refusal.empty()) {
+    out.message = preview.refusal.data();
+    out.messageSize = static_cast<std::uint32_t>(preview.refusal.size());
+    return &out;
   }
-  result = ReadPrinterStream(stream, *chosen);
-  if (result.fault) return Refused(Where(stream, *result.fault));
-  const PrintedPage& page = result.page;
-  if (page.width == 0 || page.height == 0) {
-    return Refused(": nothing is printed: " + std::to_string(page.height) +
-                   " dot rows of " + std::to_string(page.width) + " dots");
-  }
+  const PrintedPage& page = preview.page;
   out.made = 1;
   out.language = page.language == PrinterLanguage::Pcl ? 1 : 0;
   out.width = static_cast<std::uint32_t>(page.width);
