@@ -14,6 +14,23 @@ char Folded(char c) {
 
 }  // namespace
 
+// Open and Create refuse what names no file: the folder itself, as a
+// directory is refused (5), nothing (2) and a file of a subfolder, which
+// this flat folder has none of (3).
+int MemoryFolder::OpenError(NameKind kind) {
+  switch (kind) {
+    case NameKind::Folder:
+      return AccessDenied;
+    case NameKind::Missing:
+      return FileNotFound;
+    case NameKind::InSubfolder:
+      return PathNotFound;
+    case NameKind::File:
+      return 0;
+  }
+  return AccessDenied;
+}
+
 bool MemoryFolder::NameOrder::operator()(const std::string& a,
                                          const std::string& b) const {
   return std::lexicographical_compare(
@@ -77,16 +94,7 @@ int MemoryFolder::FindFirst(const char* name, std::uint64_t& size) const {
 int MemoryFolder::Open(const char* name, FileHandle& handle) {
   handle = -1;
   std::string plain;
-  switch (Classify(name, plain)) {
-    case NameKind::Folder:
-      return AccessDenied;
-    case NameKind::Missing:
-      return FileNotFound;
-    case NameKind::InSubfolder:
-      return PathNotFound;
-    case NameKind::File:
-      break;
-  }
+  if (const int error = OpenError(Classify(name, plain))) return error;
   const auto found = files_.find(plain);
   if (found == files_.end()) return FileNotFound;
   handle = nextHandle_++;
@@ -97,16 +105,7 @@ int MemoryFolder::Open(const char* name, FileHandle& handle) {
 int MemoryFolder::Create(const char* name, FileHandle& handle) {
   handle = -1;
   std::string plain;
-  switch (Classify(name, plain)) {
-    case NameKind::Folder:
-      return AccessDenied;
-    case NameKind::Missing:
-      return FileNotFound;
-    case NameKind::InSubfolder:
-      return PathNotFound;
-    case NameKind::File:
-      break;
-  }
+  if (const int error = OpenError(Classify(name, plain))) return error;
   auto found = files_.find(plain);
   if (found == files_.end()) {
     found = files_.emplace(plain, File{plain, {}}).first;

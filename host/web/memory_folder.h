@@ -79,6 +79,8 @@ class MemoryFolder {
 
   // What a name names, and the name without a leading "./".
   static NameKind Classify(std::string_view name, std::string& plain);
+  // The error of Open and Create for a name of that kind, 0 for a file.
+  static int OpenError(NameKind kind);
 
   Observer* observer_;
   std::map<std::string, File, NameOrder> files_;
