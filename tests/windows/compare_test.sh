@@ -73,22 +73,9 @@ done
 [ "$(stat -c %s sample.dbf)" = 17901 ] || fail "setup: no table"
 
 # pcx BYTES-PER-LINE ROWS SEED: a one-plane image of pseudo-random rows,
-# every byte value among them, in runs and single bytes.
+# every byte value among them, in runs and single bytes (testing/random_pcx.awk).
 pcx() {
-  header $(($1 * 8 - 1)) $(($2 - 1)) 1 "$1"
-  LC_ALL=C awk -v bpl="$1" -v rows="$2" -v x="$3" '
-    function next_byte() { x = (x * 69069 + 1) % 4294967296; return int(x / 16777216) }
-    BEGIN {
-      for (row = 0; row < rows; row++) {
-        for (left = bpl; left > 0; left -= count) {
-          value = next_byte(); count = 1
-          if (next_byte() < 64) count = 2 + next_byte() % 62
-          if (count > left) count = left
-          if (count > 1 || value >= 192) printf "%c", 192 + count
-          printf "%c", value
-        }
-      }
-    }'
+  LC_ALL=C awk -v bpl="$1" -v rows="$2" -v x="$3" -f "$root/testing/random_pcx.awk"
 }
 pcx 80 203 1 > dots-80.pcx
 pcx 24 37 2 > dots-24.pcx
