@@ -248,6 +248,12 @@ int AboveStandard(int fd) {
   return moved;
 }
 
+// Closes `fd`: 0, or the errno of a close that failed. Interrupted, the
+// close has still released the descriptor (see Retried): it is done.
+int CloseDescriptor(int fd) {
+  return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
 }  // namespace
 
 int DosErrorOf(HostCall call, int hostError) {
@@ -372,12 +378,8 @@ int PosixHost::WriteFile(FileHandle handle, const std::uint8_t* data,
 }
 
 int PosixHost::CloseFile(FileHandle handle) {
-  // Interrupted, the close has still released the descriptor (see Retried):
-  // it is done.
-  if (::close(handle) != 0 && errno != EINTR) {
-    return DosErrorOf(HostCall::Close, errno);
-  }
-  return 0;
+  const int error = CloseDescriptor(handle);
+  return error == 0 ? 0 : DosErrorOf(HostCall::Close, error);
 }
 
 int PosixHost::GetDate(DosDate& date) {
@@ -454,14 +456,13 @@ int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
 int PosixHost::ClosePrinter() {
   // A serial printer gets back the mode the user gave it first. The last
   // bytes of a capture file on a full or network file system may fail only
-  // at the close: a failed printer write. Interrupted, the close has still
-  // released the descriptor (see Retried): it is done. The first failure
-  // is the one reported.
+  // at the close: a failed printer write. The first failure is the one
+  // reported.
   if (printer_ < 0) return InvalidHandle;
   const int modeError = PutBackPrinterMode();
   const int fd = printer_;
   printer_ = -1;
-  const int closeError = ::close(fd) != 0 && errno != EINTR ? errno : 0;
+  const int closeError = CloseDescriptor(fd);
   const int error = modeError != 0 ? modeError : closeError;
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
