@@ -64,11 +64,14 @@ constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
     {ETIMEDOUT, NotReady},
 }};
 
-// Errors of opening the printer that say the device is not there to take
-// bytes now: a FIFO with no reader, a device node with no device behind it.
-constexpr std::array<ErrorRow, 2> PrinterOpenErrors{{
+// Errors of opening the printer that say the device cannot take bytes now:
+// a FIFO with no reader, a device node with no device behind it, a port that
+// another program holds, one that does not answer.
+constexpr std::array<ErrorRow, 4> PrinterOpenErrors{{
     {ENXIO, NotReady},
     {ENODEV, NotReady},
+    {EBUSY, NotReady},
+    {ETIMEDOUT, NotReady},
 }};
 
 template <std::size_t N>

@@ -72,7 +72,10 @@ constexpr struct {
     {HostCall::PrinterOpen, ENODEV, 152},
     {HostCall::PrinterOpen, ENOENT, 2},
     {HostCall::PrinterOpen, EACCES, 5},
-    {HostCall::PrinterOpen, EBUSY, 5},
+    {HostCall::PrinterOpen, EBUSY, 152},
+    {HostCall::PrinterOpen, ETIMEDOUT, 152},
+    {HostCall::PrinterOpen, EINVAL, 5},
+    {HostCall::Open, EBUSY, 5},
     {HostCall::Open, ENXIO, 5},
     {HostCall::Open, ENODEV, 5},
 };
