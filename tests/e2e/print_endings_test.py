@@ -74,10 +74,17 @@ class AnsweredRun(Run):
             if ignored is not None:
                 signal.signal(ignored, signal.SIG_IGN)
 
+        # A sanitizer build's runtime takes the crash signals for itself at
+        # its start, whatever the parent set; here it leaves them as set, so
+        # that the program's own handling is what is tested. Other builds
+        # never read the variable.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(
+            filter(None, [env.get("ASAN_OPTIONS"), "handle_segv=0:handle_sigbus=0:handle_sigfpe=0"]))
         with open(answers, "rb") as answered:
             self.process = subprocess.Popen(command, cwd=cwd, stdin=answered,
                                             stdout=subprocess.DEVNULL, preexec_fn=child,
-                                            close_fds=True)
+                                            close_fds=True, env=env)
 
 
 def line_capacity():
