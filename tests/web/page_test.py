@@ -559,6 +559,47 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(DRIVER.find_element(By.ID, 'preview-message').text,
                                  refused.stderr.decode().strip())
 
+    def test_a_run_that_cannot_start_leaves_no_worker(self):
+        # The page served without pcxdot.wasm, from a server of its own: an
+        # origin whose workers are this test's alone.
+        dist = self.scratch('dist')
+        shutil.copytree(DIST, dist)
+        wasm = os.path.join(dist, 'pcxdot.wasm')
+        kept = self.scratch('pcxdot.wasm')
+        os.rename(wasm, kept)
+        server = start_server(dist)
+        origin = 'http://127.0.0.1:%d/' % server.server_port
+
+        def workers():
+            targets = DRIVER.execute_cdp_cmd('Target.getTargets', {})['targetInfos']
+            return len([t for t in targets
+                        if t['type'] == 'worker' and t['url'].startswith('blob:' + origin)])
+        try:
+            page = Page(DRIVER, origin + '#pcxdot', DOWNLOADS)
+            for runs in range(1, 4):
+                with self.subTest(run=runs):
+                    if runs > 1:
+                        page.choose('pcxdot')
+                    self.assertEqual(page.finished(), [None, 'pcxdot.wasm: 404'])
+                    wait_for('no worker left', lambda: workers() == 0)
+            # Back on the server, the program runs at the next start: a
+            # worker for the run and one waiting for the next, until Ctrl-C
+            # ends the run's.
+            os.rename(kept, wasm)
+            page.choose('pcxdot')
+            page.wait_prompt(PCX_PROMPT, runs=4)
+            self.assertEqual(workers(), 2)
+            page.control('c')
+            self.assertEqual(page.finished(), [255, None])
+            wait_for('the spare worker alone', lambda: workers() == 1)
+        finally:
+            server.shutdown()
+            server.server_close()
+        # The page's scripts failed in nothing else than the missing file.
+        errors = [entry['message'] for entry in DRIVER.get_log('browser')
+                  if entry['level'] == 'SEVERE' and 'pcxdot.wasm' not in entry['message']]
+        self.assertEqual(errors, [])
+
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)
         url = 'http://127.0.0.1:%d/' % server.server_port
