@@ -249,18 +249,23 @@ class PrinterTerminal : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    // A build machine without /dev/pts (a bare chroot) has no terminal to
+    // give: nothing here can be tried there.
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) {
+    const char* const line = master_ >= 0 && grantpt(master_) == 0 &&
+                                     unlockpt(master_) == 0
+                                 ? ptsname(master_)
+                                 : nullptr;
+    // The test's own descriptor of the line keeps its settings between
+    // the hosts' opens.
+    if (line != nullptr) {
+      line_ = line;
+      slave_ = open(line, O_RDWR | O_NOCTTY);
+    }
+    if (slave_ < 0) {
       GTEST_SKIP() << "no pseudo-terminal can be had here: "
                    << std::strerror(errno);
     }
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    line_ = ptsname(master_);
-    // The test's own descriptor of the line keeps its settings between
-    // the hosts' opens.
-    slave_ = open(line_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
   }
   void TearDown() override {
     if (slave_ >= 0) close(slave_);
