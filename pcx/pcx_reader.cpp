@@ -31,7 +31,8 @@ constexpr std::uint16_t AnswerRead = 0x0009;
 constexpr std::uint16_t Declined = 0x000A;
 constexpr std::uint16_t BandDecoded = 0x000B;
 
-constexpr std::uint8_t RunCode = 0xC0;  // code bytes above it start runs
+// Code bytes from 0xC0 up start runs, 0xC0 itself one of count 0.
+constexpr std::uint8_t RunCode = 0xC0;
 
 // The place of a reader step, under the running program's reader module.
 Place At(const PcxRun& run, std::uint16_t step) {
