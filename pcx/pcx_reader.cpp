@@ -7,6 +7,7 @@
 #include "common/checked_io.h"
 #include "common/console.h"
 #include "common/dialogue.h"
+#include "pcx/line_length.h"
 
 static_assert(sizeof(PcxHeader) == 128);
 static_assert(offsetof(PcxHeader, Xmax) == 8);
@@ -82,7 +83,7 @@ enum class HeaderVerdict { Accepted, TooWide, BadLength, NotMonochrome };
 HeaderVerdict CheckHeader(const ReaderState& reader,
                           const PcxDialogue& dialogue) {
   if (reader.BytesPerLine > dialogue.widthLimit) return HeaderVerdict::TooWide;
-  if (reader.BytesPerLine % 8 != 0) return HeaderVerdict::BadLength;
+  if (reader.BytesPerLine % LineLengthStep != 0) return HeaderVerdict::BadLength;
   if (!reader.IsMonochrome) return HeaderVerdict::NotMonochrome;
   return HeaderVerdict::Accepted;
 }

@@ -19,13 +19,6 @@ constexpr Place ImageClosed{PrintModule, 0x0005};
 constexpr Place Finished{PrintModule, 0x0006};
 constexpr Place PrinterClosed{PrintModule, 0x0007};
 
-// ESC @ (initialise), then ESC A 8 (line spacing 8/72 inch).
-constexpr std::array<std::uint8_t, 5> PrinterSetUp{0x1B, 0x40, 0x1B, 0x41,
-                                                   0x08};
-// ESC @ after the last band; no form feed, the page stays in.
-constexpr std::array<std::uint8_t, 2> PrinterReset{0x1B, 0x40};
-constexpr std::array<std::uint8_t, BandLineEndSize> BandLineEnd{0x0D, 0x0A};
-
 // The widest image fills the band: 80 bytes a row.
 constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
                               PrinterSetUp,
@@ -74,7 +67,8 @@ void PrintBands(DotRun& run) {
 std::array<std::uint8_t, BandCommandSize> BandCommand(
     std::uint16_t bytesPerLine) {
   const auto n = static_cast<std::uint16_t>(bytesPerLine * 8);
-  return {0x1B, 0x2A, 0x04, static_cast<std::uint8_t>(n & 0xFF),
+  return {BandCommandStart[0], BandCommandStart[1], BandCommandStart[2],
+          static_cast<std::uint8_t>(n & 0xFF),
           static_cast<std::uint8_t>(n >> 8)};
 }
 

@@ -19,12 +19,6 @@ constexpr Place ImageClosed{PrintModule, 0x0006};
 constexpr Place Finished{PrintModule, 0x0007};
 constexpr Place PrinterClosed{PrintModule, 0x0008};
 
-// ESC * t 150 R (150 dots per inch), then ESC * r A (start raster graphics).
-constexpr std::array<std::uint8_t, 11> RasterStart{
-    0x1B, '*', 't', '1', '5', '0', 'R', 0x1B, '*', 'r', 'A'};
-// ESC * r B (end raster graphics), then a form feed to eject the page.
-constexpr std::array<std::uint8_t, 5> RasterEnd{0x1B, '*', 'r', 'B', 0x0C};
-
 constexpr PrintSteps LaserSteps{{ReaderModule, RowCapacity, "BAD PCX FORMAT"},
                                 RasterStart,
                                 RasterEnd,
@@ -88,13 +82,13 @@ RowCommandBytes RowCommand(std::uint16_t bytesPerLine) {
     value /= 10;
   } while (value != 0);
   RowCommandBytes command;
-  command.bytes[command.length++] = 0x1B;
-  command.bytes[command.length++] = '*';
-  command.bytes[command.length++] = 'b';
+  for (const std::uint8_t byte : RowCommandStart) {
+    command.bytes[command.length++] = byte;
+  }
   for (std::size_t i = count; i >= 1; --i) {
     command.bytes[command.length++] = digits[i - 1];
   }
-  command.bytes[command.length++] = 'W';
+  command.bytes[command.length++] = RowCommandEnd;
   return command;
 }
 
