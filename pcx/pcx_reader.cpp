@@ -18,19 +18,31 @@ static_assert(offsetof(PcxHeader, Filler) == 68);
 
 namespace {
 
-// The steps of the reader, the last four digits of its places; the first
-// four are the program's reader module.
-constexpr std::uint16_t PromptShown = 0x0001;
-constexpr std::uint16_t NameRead = 0x0002;
-constexpr std::uint16_t HeaderRead = 0x0003;
-constexpr std::uint16_t SizeShown = 0x0004;
-constexpr std::uint16_t LineLengthShown = 0x0005;
-constexpr std::uint16_t Refused = 0x0006;
-constexpr std::uint16_t OpenFailed = 0x0007;
-constexpr std::uint16_t QuestionShown = 0x0008;
-constexpr std::uint16_t AnswerRead = 0x0009;
-constexpr std::uint16_t Declined = 0x000A;
-constexpr std::uint16_t BandDecoded = 0x000B;
+// A step of the reader, the last four digits of its place: the same under
+// the reader module of either program, as the table of failure places
+// gives it. A step that pcxlaser's reader never takes (BandDecoded) is
+// pcxdot's alone.
+consteval std::uint16_t ReaderStep(std::string_view step) {
+  const Place dot = PlaceOf("pcxdot", step);
+  if (dot.module != ReaderModuleOf("pcxdot")) throw "not a reader step";
+  if (!HasPlace("pcxlaser", step)) return dot.step;
+  const Place laser = PlaceOf("pcxlaser", step);
+  if (laser.module != ReaderModuleOf("pcxlaser") || laser.step != dot.step) {
+    throw "the programs' readers differ in this step";
+  }
+  return dot.step;
+}
+constexpr std::uint16_t PromptShown = ReaderStep("PromptShown");
+constexpr std::uint16_t NameRead = ReaderStep("NameRead");
+constexpr std::uint16_t HeaderRead = ReaderStep("HeaderRead");
+constexpr std::uint16_t SizeShown = ReaderStep("SizeShown");
+constexpr std::uint16_t LineLengthShown = ReaderStep("LineLengthShown");
+constexpr std::uint16_t Refused = ReaderStep("Refused");
+constexpr std::uint16_t OpenFailed = ReaderStep("OpenFailed");
+constexpr std::uint16_t QuestionShown = ReaderStep("QuestionShown");
+constexpr std::uint16_t AnswerRead = ReaderStep("AnswerRead");
+constexpr std::uint16_t Declined = ReaderStep("Declined");
+constexpr std::uint16_t BandDecoded = ReaderStep("BandDecoded");
 
 // Code bytes from 0xC0 up start runs, 0xC0 itself one of count 0.
 constexpr std::uint8_t RunCode = 0xC0;

@@ -3,21 +3,25 @@
 #include <algorithm>
 
 #include "common/checked_io.h"
+#include "common/failure_places.h"
 #include "pcx/printing.h"
 
 namespace {
 
-// The places of the program; the reader's own are under ReaderModule.
-constexpr std::uint16_t ReaderModule = LaserProgram | 0x01;
-constexpr std::uint16_t PrintModule = LaserProgram | 0x02;
-constexpr Place StartSent{PrintModule, 0x0001};
-constexpr Place RowDecoded{PrintModule, 0x0002};
-constexpr Place RowSent{PrintModule, 0x0003};
-constexpr Place CountShown{PrintModule, 0x0004};
-constexpr Place EndSent{PrintModule, 0x0005};
-constexpr Place ImageClosed{PrintModule, 0x0006};
-constexpr Place Finished{PrintModule, 0x0007};
-constexpr Place PrinterClosed{PrintModule, 0x0008};
+// The places of the program, from the table of them; the reader's own
+// are under ReaderModule.
+consteval Place Step(std::string_view step) {
+  return PlaceOf("pcxlaser", step);
+}
+constexpr std::uint16_t ReaderModule = ReaderModuleOf("pcxlaser");
+constexpr Place StartSent = Step("StartSent");
+constexpr Place RowDecoded = Step("RowDecoded");
+constexpr Place RowSent = Step("RowSent");
+constexpr Place CountShown = Step("CountShown");
+constexpr Place EndSent = Step("EndSent");
+constexpr Place ImageClosed = Step("ImageClosed");
+constexpr Place Finished = Step("Finished");
+constexpr Place PrinterClosed = Step("PrinterClosed");
 
 constexpr PrintSteps LaserSteps{{ReaderModule, RowCapacity, "BAD PCX FORMAT"},
                                 RasterStart,
