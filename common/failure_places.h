@@ -99,13 +99,19 @@ consteval bool HasPlace(std::string_view program, std::string_view step) {
   return false;
 }
 
+// Never defined, and not constexpr: a compile-time check that reaches it
+// fails to compile, its name in the message, in any build (one without
+// exceptions too).
+void FailurePlaceCheckFailed();
+
 // The place of `step` of `program`. A name that the table does not hold
 // does not compile.
 consteval Place PlaceOf(std::string_view program, std::string_view step) {
   for (const FailurePlace& row : FailurePlaces) {
     if (row.program == program && row.step == step) return row.place;
   }
-  throw "no failure place of that step";
+  FailurePlaceCheckFailed();  // no place of that step
+  return {};
 }
 
 // No place stands for two steps.

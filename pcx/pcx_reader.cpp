@@ -24,11 +24,12 @@ namespace {
 // pcxdot's alone.
 consteval std::uint16_t ReaderStep(std::string_view step) {
   const Place dot = PlaceOf("pcxdot", step);
-  if (dot.module != ReaderModuleOf("pcxdot")) throw "not a reader step";
+  if (dot.module != ReaderModuleOf("pcxdot")) FailurePlaceCheckFailed();
   if (!HasPlace("pcxlaser", step)) return dot.step;
   const Place laser = PlaceOf("pcxlaser", step);
+  // The programs' readers must agree in this step.
   if (laser.module != ReaderModuleOf("pcxlaser") || laser.step != dot.step) {
-    throw "the programs' readers differ in this step";
+    FailurePlaceCheckFailed();
   }
   return dot.step;
 }
