@@ -15,14 +15,7 @@ make_test_page=$3
 examples=$4
 work=$5
 e2e_start "$work"
-if ! command -v strace > /dev/null; then
-  echo "SKIPPED: strace is not installed (Debian package strace); no injected faults run"
-  exit 77
-fi
-if ! strace -f -qq -o /dev/null true 2> strace.txt; then
-  echo "SKIPPED: strace cannot trace here ($(head -1 strace.txt)); no injected faults run"
-  exit 77
-fi
+need_strace
 
 # maker | output | command (the output's name last)
 cases() {
