@@ -36,9 +36,15 @@ static_assert(PrinterSetUp[4] * EscPDotsPerInchDown ==
 // ESC * 4: a bit image in mode 4, 80 dots per inch; the dot count follows.
 inline constexpr std::array<std::uint8_t, 3> BandCommandStart{0x1B, 0x2A,
                                                               0x04};
-inline constexpr std::uint8_t BitImageModeOf80DotsPerInch = 0x04;
-static_assert(BandCommandStart[2] == BitImageModeOf80DotsPerInch &&
-                  EscPDotsPerInchAcross == 80,
+
+// The dots per inch across of the bit-image modes m of ESC * m (0 single
+// density, 1 and 2 double, 3 quadruple, 4 and 6 the screen densities, 5
+// the plotter's); 0 for any other m.
+constexpr int BitImageDotsPerInch(std::uint8_t mode) {
+  constexpr std::array<int, 7> DotsPerInch{60, 120, 120, 240, 80, 72, 90};
+  return mode < DotsPerInch.size() ? DotsPerInch[mode] : 0;
+}
+static_assert(BitImageDotsPerInch(BandCommandStart[2]) == EscPDotsPerInchAcross,
               "the band's mode prints the resolution across");
 // The dot count, low byte first, ends the command.
 inline constexpr std::size_t BandCommandSize = BandCommandStart.size() + 2;
