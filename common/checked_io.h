@@ -30,8 +30,8 @@ struct HostName {
 HostName MakeHostName(std::string_view typed);
 
 // Own-reported operations: each returns the DOS error number of the call on
-// the host name of the typed name. They do nothing and return the pending
-// error when one is pending.
+// the host name of the typed name. Each program calls them right after a
+// checked step, so that no failure is pending then.
 [[nodiscard]] int LookUpFile(Run& run, std::string_view typedName,
                              std::uint64_t& size);
 [[nodiscard]] int OpenByName(Run& run, std::string_view typedName,

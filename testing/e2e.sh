@@ -18,6 +18,8 @@
 #                              on this machine
 #   poll_call_number           the same for the call that the C library's
 #                              poll() makes (poll or ppoll); needs python3
+#   need_strace                ends the test as skipped (77) when strace is
+#                              missing or cannot trace here
 set -u
 failures=0
 # How long a run or a wait for an event may take before it counts as hung:
@@ -132,4 +134,17 @@ p.poll()
   exec 6<&-
   [ -n "$number" ] || return 1
   echo "$number"
+}
+
+# Tests that inject faults with strace need it installed and allowed to
+# trace (a container may forbid ptrace); without it they are skipped.
+need_strace() {
+  if ! command -v strace > /dev/null; then
+    echo "SKIPPED: strace is not installed (Debian package strace); no injected faults run"
+    exit 77
+  fi
+  if ! strace -f -qq -o /dev/null true 2> strace.txt; then
+    echo "SKIPPED: strace cannot trace here ($(head -1 strace.txt)); no injected faults run"
+    exit 77
+  fi
 }
