@@ -1,0 +1,82 @@
+#!/bin/sh
+# anywhere_test.sh SOURCE WORK CMAKE
+# Copies the files of SOURCE (those git tracks or would track, when it is a
+# checkout) to "WORK/with space é/source", builds them there with the
+# compiler and flags of the environment (CXX, CXXFLAGS, LDFLAGS), and runs
+# the suite of scripts/check (every test not labelled slow) three times:
+#   - as it is, from that path;
+#   - under faketime +400days;
+#   - with /dev/pts an empty folder of a mount namespace of its own
+#     (unshare -m as root, unshare -rm otherwise), so that no
+#     pseudo-terminal can be had.
+# Every run must pass; a test that cannot run there must say so and skip.
+# A run whose tool is missing (faketime, or unshare where namespaces are
+# not allowed) is skipped with its reason, and then the test ends with 77.
+set -u
+source=$1
+work=$2
+cmake=$3
+ctest=$(dirname "$cmake")/ctest
+place="$work/with space é"
+rm -rf "$work" && mkdir -p "$place/source" && cd "$work" || exit 1
+failures=0
+skipped=0
+
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+     xargs -0 cp --parents -t "$place/source" 2>/dev/null)
+  # Files deleted in the work tree but not yet from git are not there.
+  [ -f "$place/source/CMakeLists.txt" ] || { echo "FAIL the sources were not copied"; exit 1; }
+else
+  (cd "$source" && tar -c --exclude='./build*' --exclude=./dist --exclude=./out .) |
+    (cd "$place/source" && tar -x) || { echo "FAIL the sources were not copied"; exit 1; }
+fi
+
+"$cmake" -S "$place/source" -B "$place/build" -G Ninja -DTOOLSET_WERROR=ON \
+  > build.log 2>&1 && "$cmake" --build "$place/build" >> build.log 2>&1 || {
+  tail -n 30 build.log
+  echo "FAIL the sources did not build in $place (log: $work/build.log)"
+  exit 1
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+# run NAME COMMAND...: the fast suite under COMMAND (ctest and its
+# arguments follow it).
+run() {
+  name=$1
+  shift
+  if "$@" "$ctest" --test-dir "$place/build" --no-tests=error --output-on-failure \
+       -j "$jobs" -LE slow > "$name.log" 2>&1; then
+    echo "passed: $name"
+    sed -n '/^The following tests did not run/,/^$/p' "$name.log"
+  else
+    grep -a -A 40 'tests FAILED\|FAIL' "$name.log" | tail -n 60
+    echo "FAIL $name (log: $work/$name.log)"
+    failures=$((failures + 1))
+  fi
+}
+
+run "from a path with a blank and é" env
+
+if command -v faketime >/dev/null 2>&1; then
+  run "a clock 400 days ahead" faketime +400days
+else
+  echo "SKIP a clock 400 days ahead: faketime is missing (Debian: faketime)"
+  skipped=$((skipped + 1))
+fi
+
+# The namespace's own /dev/pts: an empty tmpfs over it, in the namespace
+# alone. As another user than root, a user namespace allows the mount.
+no_terminals='mount -t tmpfs tmpfs /dev/pts && exec "$@"'
+as=-m
+[ "$(id -u)" -eq 0 ] || as=-rm
+if unshare $as sh -c "$no_terminals" sh true 2>/dev/null; then
+  run "without pseudo-terminals" unshare $as sh -c "$no_terminals" sh
+else
+  echo "SKIP without pseudo-terminals: no mount namespace may be made here (unshare $as)"
+  skipped=$((skipped + 1))
+fi
+
+[ $failures -eq 0 ] || exit 1
+[ $skipped -eq 0 ] || exit 77
+echo "the fast suite passed from \"$place\", under faketime and without pseudo-terminals"
