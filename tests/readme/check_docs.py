@@ -2,6 +2,7 @@
 
     check_docs.py readme README.md SOURCE WORK NAME=PROGRAM...
     check_docs.py man WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- PAGE...
+    check_docs.py users WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- README
 
 readme: every fenced block of README.md that holds commands runs in the
 scratch folder WORK, in order, so that a block may use what an earlier one
@@ -27,6 +28,12 @@ is made empty before each session, as a printer would be there) and the
 samples of DOCDIR taken from SAMPLES. An example after the comment
 .\\" not run: REASON is not run; after .\\" session: no printer, LPT1 is
 removed first.
+
+users: the installed README of the users (doc/README.md.in as a build
+fills it in) is run as the manual pages are: its session blocks on a
+pseudo-terminal and its sh blocks, in order, with the installed names of
+the programs and the samples of DOCDIR taken from SAMPLES, LPT1 made empty
+before each block. A block after <!-- not run: REASON --> is not run.
 """
 
 import os
@@ -330,6 +337,34 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
     report.finish()
 
 
+def check_users(work, docdir, samples, lpt1, programs, readme):
+    report = Report("users' README")
+    if os.path.isdir(work):
+        shutil.rmtree(work)
+    os.makedirs(work)
+    bin_dir = os.path.join(work, "bin")
+    link_programs(programs, bin_dir)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    with open(readme, encoding="utf-8") as f:
+        blocks = markdown_blocks(f.read())
+    for line, language, body, reason in blocks:
+        where = f"{os.path.basename(readme)} line {line}"
+        session = language == "" and sessions.is_session(body)
+        if not session and language != "sh":
+            continue
+        if reason is not None:
+            report.skipped += 1
+            continue
+        body = body.replace(docdir, samples)
+        open(lpt1, "wb").close()
+        report.ran += 1
+        problems = (sessions.run_block(body, work, env) if session
+                    else run_sh(body, work, env))
+        if problems:
+            report.fail(where, problems)
+    report.finish()
+
+
 def named(pairs):
     return dict(pair.split("=", 1) for pair in pairs)
 
@@ -347,6 +382,8 @@ def main(argv):
         split = argv.index("--")
         check_man(argv[2], argv[3], argv[4], argv[5], named(argv[6:split]),
                   argv[split + 1:])
+    elif len(argv) >= 8 and argv[1] == "users" and argv[-2] == "--":
+        check_users(argv[2], argv[3], argv[4], argv[5], named(argv[6:-2]), argv[-1])
     else:
         print(__doc__)
         sys.exit(2)
