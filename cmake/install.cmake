@@ -95,12 +95,18 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/sample.txt
   DESTINATION ${toolset_examples})
 # DOCDIR/examples: a relative link to the samples, as Debian wants links
-# within /usr/share.
-file(RELATIVE_PATH toolset_examples_link ${CMAKE_INSTALL_FULL_DOCDIR} ${toolset_full_examples})
+# within /usr/share, under the prefix of the install (`--prefix`).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(toolset_docdir_at_install "${CMAKE_INSTALL_DOCDIR}")
+  file(RELATIVE_PATH toolset_examples_link ${CMAKE_INSTALL_DOCDIR} ${toolset_full_examples})
+else()
+  set(toolset_docdir_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+  file(RELATIVE_PATH toolset_examples_link /prefix/${CMAKE_INSTALL_DOCDIR} /prefix/${toolset_examples})
+endif()
 install(CODE "
-  set(link \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_DOCDIR}/examples\")
+  set(link \"\$ENV{DESTDIR}${toolset_docdir_at_install}/examples\")
   message(STATUS \"Installing: \${link} -> ${toolset_examples_link}\")
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_DOCDIR}\")
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${toolset_docdir_at_install}\")
   file(REMOVE_RECURSE \"\${link}\")
   file(CREATE_LINK \"${toolset_examples_link}\" \"\${link}\" SYMBOLIC)")
 if(TOOLSET_INSTALL_LICENSE AND NOT TOOLSET_DEBIAN_PACKAGE)

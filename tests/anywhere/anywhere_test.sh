@@ -13,6 +13,7 @@
 # A run whose tool is missing (faketime, or unshare where namespaces are
 # not allowed) is skipped with its reason, and then the test ends with 77.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 source=$1
 work=$2
 cmake=$3
@@ -22,15 +23,8 @@ rm -rf "$work" && mkdir -p "$place/source" && cd "$work" || exit 1
 failures=0
 skipped=0
 
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-     xargs -0 cp --parents -t "$place/source" 2>/dev/null)
-  # Files deleted in the work tree but not yet from git are not there.
-  [ -f "$place/source/CMakeLists.txt" ] || { echo "FAIL the sources were not copied"; exit 1; }
-else
-  (cd "$source" && tar -c --exclude='./build*' --exclude=./dist --exclude=./out .) |
-    (cd "$place/source" && tar -x) || { echo "FAIL the sources were not copied"; exit 1; }
-fi
+. "$here/../../testing/copy_sources.sh"
+copy_sources "$source" "$place/source" || { echo "FAIL the sources were not copied"; exit 1; }
 
 "$cmake" -S "$place/source" -B "$place/build" -G Ninja -DTOOLSET_WERROR=ON \
   > build.log 2>&1 && "$cmake" --build "$place/build" >> build.log 2>&1 || {
