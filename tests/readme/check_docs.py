@@ -17,9 +17,10 @@ commands.
 
 A command shown in running text or in a table (a code span whose first
 word is a command and which has an argument, such as `scripts/package deb`)
-must be a command of a block, run or marked, or carry the same marker right
-after it: `ogrinfo -oo ENCODING=CP437 name`<!-- not run: REASON -->. A
-reader sees neither kind of marker, and the installed copy holds none.
+must be a command of a block, run or marked, or stand in a paragraph, a
+list item or a table that has the marker on its own line right before it,
+as a block has. A reader sees no marker, and the installed copy holds
+none.
 
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
@@ -137,28 +138,49 @@ def block_commands(language, body):
     return found
 
 
+LIST_ITEM = re.compile(r"^\s*(?:[-*+]|[0-9]+[.)])\s")
+TABLE_ROW = re.compile(r"^\s*\|")
+
+
 def running_text(text):
-    """(line number, paragraph) of the text outside fenced blocks."""
+    """(line number, unit, reason not run or None) of the text outside
+    fenced blocks. A unit is a paragraph, a list item (up to the next item)
+    or a table; its reason is that of a marker <!-- not run: REASON --> on
+    its own line right before it (blank lines between allowed)."""
     lines = text.splitlines()
-    out, paragraph, start, fence = [], [], 0, None
+    out, unit, start, fence, reason, pending = [], [], 0, None, None, None
+
+    def close():
+        nonlocal unit, reason
+        if unit:
+            out.append((start, "\n".join(unit), reason))
+        unit, reason = [], None
+
     for number, line in enumerate(lines, 1):
-        match = FENCE.match(line)
         if fence is not None:
             if line.strip().startswith(fence):
                 fence = None
             continue
+        match = FENCE.match(line)
         if match:
-            fence = match.group(2)
-        if match or not line.strip():
-            if paragraph:
-                out.append((start, "\n".join(paragraph)))
-            paragraph = []
+            close()
+            fence, pending = match.group(2), None
             continue
-        if not paragraph:
-            start = number
-        paragraph.append(line)
-    if paragraph:
-        out.append((start, "\n".join(paragraph)))
+        marker = NOT_RUN.match(line)
+        if marker:
+            close()
+            pending = marker.group(1)
+            continue
+        if not line.strip():
+            close()
+            continue
+        if unit and (LIST_ITEM.match(line) or
+                     bool(TABLE_ROW.match(line)) != bool(TABLE_ROW.match(unit[-1]))):
+            close()
+        if not unit:
+            start, reason, pending = number, pending, None
+        unit.append(line)
+    close()
     return out
 
 
@@ -166,12 +188,12 @@ def inline_commands(text):
     """(line number, command, reason not run or None) of each command
     shown in running text or a table."""
     found = []
-    for start, paragraph in running_text(text):
-        for match in INLINE_CODE.finditer(paragraph):
+    for start, unit, reason in running_text(text):
+        for match in INLINE_CODE.finditer(unit):
             span = " ".join(match.group(2).split())
             if is_command(span):
-                line = start + paragraph.count("\n", 0, match.start())
-                found.append((line, span, match.group(3)))
+                line = start + unit.count("\n", 0, match.start())
+                found.append((line, span, match.group(3) or reason))
     return found
 
 
