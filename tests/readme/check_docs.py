@@ -19,8 +19,9 @@ A command shown in running text or in a table (a code span whose first
 word is a command and which has an argument, such as `scripts/package deb`)
 must be a command of a block, run or marked, or stand in a paragraph, a
 list item or a table that has the marker on its own line right before it,
-as a block has. A reader sees no marker, and the installed copy holds
-none.
+as a block has. A marker inside a line of text fails: it would stand
+in the middle of a sentence of the plain text. A reader sees no marker, and
+the installed copy holds none.
 
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
@@ -197,8 +198,24 @@ def inline_commands(text):
     return found
 
 
+CODE_SPAN = re.compile(r"(`+).+?\1", re.S)
+INLINE_MARKER = re.compile(r"<!--\s*not run:")
+
+
+def check_markers_on_own_lines(text, report):
+    """No marker inside a line of running text (one inside a code span is
+    text about markers)."""
+    for start, unit, _ in running_text(text):
+        if INLINE_MARKER.search(CODE_SPAN.sub("", unit)):
+            report.ran += 1
+            report.fail(f"README.md line {start}", [
+                "a <!-- not run: REASON --> inside a line of text: put it on a "
+                "line of its own right before the paragraph, list item or table"])
+
+
 def check_inline_commands(text, blocks, report):
     """Each command of the running text is one of a block, or is marked."""
+    check_markers_on_own_lines(text, report)
     shown = set()
     for _, language, body, _ in blocks:
         shown |= block_commands(language, body)
