@@ -6,7 +6,9 @@
 # was copied.
 copy_sources() {
   mkdir -p "$2" || return 1
-  if git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # A checkout: SOURCE is the top of its work tree (not a folder inside
+  # another one's, such as a build folder that git ignores).
+  if [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$1" && pwd -P)" ]; then
     # Files deleted in the work tree but not yet from git are left out.
     (cd "$1" && git ls-files -z --cached --others --exclude-standard |
        xargs -0 cp --parents -t "$2" 2>/dev/null)

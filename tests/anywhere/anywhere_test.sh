@@ -4,7 +4,9 @@
 # checkout) to "WORK/with space é/source", builds them there with the
 # compiler and flags of the environment (CXX, CXXFLAGS, LDFLAGS), and runs
 # the suite of scripts/check (every test not labelled slow) three times:
-#   - as it is, from that path;
+#   - as it is, from that path (and there the slow tests too, but this one:
+#     the README's and manual pages' commands, the packages, the kernel's
+#     faults, other software on our files);
 #   - under faketime +400days;
 #   - with /dev/pts an empty folder of a mount namespace of its own
 #     (unshare -m as root, unshare -rm otherwise), so that no
@@ -34,13 +36,16 @@ copy_sources "$source" "$place/source" || { echo "FAIL the sources were not copi
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
-# run NAME COMMAND...: the fast suite under COMMAND (ctest and its
-# arguments follow it).
+# run NAME LABELS COMMAND...: under COMMAND (ctest and its arguments
+# follow it), the fast suite (LABELS -LE slow) or the slow tests but this
+# one (-L slow -LE anywhere).
 run() {
   name=$1
-  shift
+  labels=$2
+  shift 2
+  # shellcheck disable=SC2086
   if "$@" "$ctest" --test-dir "$place/build" --no-tests=error --output-on-failure \
-       -j "$jobs" -LE slow > "$name.log" 2>&1; then
+       -j "$jobs" $labels > "$name.log" 2>&1; then
     echo "passed: $name"
     sed -n '/^The following tests did not run/,/^$/p' "$name.log"
   else
@@ -50,10 +55,12 @@ run() {
   fi
 }
 
-run "from a path with a blank and é" env
+fast="-LE slow"
+run "from a path with a blank and é" "$fast" env
+run "the slow tests from that path" "-L slow -LE anywhere" env
 
 if command -v faketime >/dev/null 2>&1; then
-  run "a clock 400 days ahead" faketime +400days
+  run "a clock 400 days ahead" "$fast" faketime +400days
 else
   echo "SKIP a clock 400 days ahead: faketime is missing (Debian: faketime)"
   skipped=$((skipped + 1))
@@ -65,7 +72,7 @@ no_terminals='mount -t tmpfs tmpfs /dev/pts && exec "$@"'
 as=-m
 [ "$(id -u)" -eq 0 ] || as=-rm
 if unshare $as sh -c "$no_terminals" sh true 2>/dev/null; then
-  run "without pseudo-terminals" unshare $as sh -c "$no_terminals" sh
+  run "without pseudo-terminals" "$fast" unshare $as sh -c "$no_terminals" sh
 else
   echo "SKIP without pseudo-terminals: no mount namespace may be made here (unshare $as)"
   skipped=$((skipped + 1))
@@ -73,4 +80,4 @@ fi
 
 [ $failures -eq 0 ] || exit 1
 [ $skipped -eq 0 ] || exit 77
-echo "the fast suite passed from \"$place\", under faketime and without pseudo-terminals"
+echo "the suite passed from \"$place\", and its fast tests under faketime and without pseudo-terminals"

@@ -345,11 +345,21 @@ def man_examples(text):
     return found
 
 
-def check_man(work, docdir, samples, lpt1, programs, pages):
-    report = Report("manual pages")
+# The samples' folder as the sessions name it: a link in WORK, named from
+# WORK, so that no blank of a path is a word of a command.
+SAMPLES_LINK = "samples"
+
+
+def prepare_installed_work(work, samples):
     if os.path.isdir(work):
         shutil.rmtree(work)
     os.makedirs(work)
+    os.symlink(os.path.abspath(samples), os.path.join(work, SAMPLES_LINK))
+
+
+def check_man(work, docdir, samples, lpt1, programs, pages):
+    report = Report("manual pages")
+    prepare_installed_work(work, samples)
     bin_dir = os.path.join(work, "bin")
     link_programs(programs, bin_dir)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -363,7 +373,7 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
             if marker and marker.startswith("not run:"):
                 report.skipped += 1
                 continue
-            body = body.replace(docdir, samples)
+            body = body.replace(docdir, SAMPLES_LINK)
             if marker == "session: no printer":
                 if os.path.exists(lpt1):
                     os.remove(lpt1)
@@ -378,9 +388,7 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
 
 def check_users(work, docdir, samples, lpt1, programs, readme):
     report = Report("users' README")
-    if os.path.isdir(work):
-        shutil.rmtree(work)
-    os.makedirs(work)
+    prepare_installed_work(work, samples)
     bin_dir = os.path.join(work, "bin")
     link_programs(programs, bin_dir)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -394,7 +402,7 @@ def check_users(work, docdir, samples, lpt1, programs, readme):
         if reason is not None:
             report.skipped += 1
             continue
-        body = body.replace(docdir, samples)
+        body = body.replace(docdir, SAMPLES_LINK)
         open(lpt1, "wb").close()
         report.ran += 1
         problems = (sessions.run_block(body, work, env) if session
