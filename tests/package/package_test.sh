@@ -78,12 +78,12 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 # 644, all root's).
 doc=/usr/share/doc/chelator-toolset
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview $doc/README.md $doc/examples/sample.kdt $doc/examples/sample.pcx \
+  /usr/bin/printpreview /usr/bin/dbfcheck $doc/README.md $doc/examples/sample.kdt $doc/examples/sample.pcx \
   $doc/examples/sample.txt $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
   check "the package holds $path" grep -qx "$path" contents.txt
 done
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
