@@ -106,6 +106,8 @@ code=0
 rm -f "$WINEPREFIX/dosdevices/lpt1"
 [ "$code" = 0 ] && [ -s "$drive_c/capture/print.prn" ] || fail "pcxdot into C:\\capture: exit code $code"
 printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
+# The table that README.txt mends: a spreadsheet's save of the export.
+cp sample.dbf "$drive_c/$folder/saved.dbf" && printf '\032' >> "$drive_c/$folder/saved.dbf"
 python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
   fail "README.txt shows a command that the zip's programs do not take as it says"
 
