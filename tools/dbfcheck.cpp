@@ -171,18 +171,21 @@ int Check(const Options& options) {
     Say(table + ": " + FindingLine(finding));
     if (!finding.guess.empty()) ++guesses;
   }
-  const std::string count = std::to_string(check.findings.size());
+  const std::size_t found = check.findings.size();
+  const std::string count = found == 1 ? "1 finding" : std::to_string(found) + " findings";
   if (check.findings.empty()) {
     Say(table + ": dbf2const imports what the table shows");
   } else if (!options.repair) {
-    Say(table + ": " + count + " findings: dbf2const does not import what the table shows; " +
+    Say(table + ": " + count + ": dbf2const does not import what the table shows; " +
         (guesses == 0 ? "dbfcheck --repair mends them all"
                       : std::to_string(guesses) + " cannot be mended without a guess"));
   }
   if (!options.repair) return Reported(check.findings.empty() ? 0 : 1);
   if (!check.Mendable()) {
-    Say(options.out + ": not written: " + std::to_string(guesses) + " of the " + count +
-        " findings cannot be mended without a guess");
+    Say(options.out + ": not written: " +
+        (found == 1 ? std::string("the finding cannot")
+                    : std::to_string(guesses) + " of the " + count + " cannot") +
+        " be mended without a guess");
     return Reported(1);
   }
   failure = WriteWhole(options.out, check.repaired);

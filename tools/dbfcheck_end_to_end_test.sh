@@ -50,7 +50,7 @@ echo "an old file" > kept.dbf
 "$dbfcheck" --repair comma.dbf kept.dbf > out.txt; code=$?
 expect_code "--repair of a comma" 1 $code
 [ "$(cat kept.dbf)" = "an old file" ] || fail "--repair of a comma: OUT was changed"
-tail -n 1 out.txt | grep -q '^kept.dbf: not written: 1 of the 1 findings cannot be mended without a guess$' ||
+tail -n 1 out.txt | grep -q '^kept.dbf: not written: the finding cannot be mended without a guess$' ||
   fail "--repair of a comma: $(tail -n 1 out.txt)"
 
 # A folder where OUT should go: OUT cannot be made; nothing is left.

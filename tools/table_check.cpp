@@ -49,13 +49,13 @@ std::string Ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-// A text as it can be shown on one line: in double quotes, every byte
-// below 20h or from 7Fh on as \xHH.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
+// A text as it can be shown on one line: every byte below 20h or from 7Fh
+// on as \xHH, and (when `quotes`) a double quote or backslash too.
+std::string Printable(std::string_view text, bool quotes = false) {
+  std::string quoted;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+    if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
       quoted += c;
       continue;
     }
@@ -64,8 +64,11 @@ std::string Quoted(std::string_view text) {
     quoted += Hex[byte >> 4];
     quoted += Hex[byte & 0x0F];
   }
-  return quoted + "\"";
+  return quoted;
 }
+
+// The text in double quotes, on one line.
+std::string Quoted(std::string_view text) { return "\"" + Printable(text, true) + "\""; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -452,7 +455,7 @@ class Checker {
     const int first = RecordNumber(i, 1);
     if (first <= RecordsRead()) {
       if (const auto name = Text(first, ChelatorField)) {
-        place += " (" + std::string(TrimRight(*name)) + ")";
+        place += " (" + Printable(TrimRight(*name)) + ")";
       }
     }
     return place;
@@ -623,7 +626,7 @@ class Checker {
             names[static_cast<std::size_t>(i - 1)] != "T") {
           Add(FindingKind::Order, "records " + std::to_string(RecordNumber(i, 1)) + " to " +
                                       std::to_string(RecordNumber(i, GroupSize)),
-              "chelator " + names[static_cast<std::size_t>(i - 1)].substr(1) +
+              "chelator " + Quoted(names[static_cast<std::size_t>(i - 1)].substr(1)) +
                   " again, as in records " + std::to_string(RecordNumber(other, 1)) + " to " +
                   std::to_string(RecordNumber(other, GroupSize)) +
                   ": one chelator in two groups (records sorted or filtered?)",
