@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -129,9 +128,19 @@ bool ReadersTakeNumber(std::string_view core, bool& comma) {
 // holds of it.
 struct NumberText {
   std::optional<FindingKind> kind;  // empty: dbf2const reads what readers read
-  std::string core;                 // the text without its padding
+  std::string_view core;            // the text without its padding
   std::string field;                // the number right-aligned in 9, when it fits
   std::optional<Real6> value;       // its value, when it is a number that fits
+};
+
+// The value of a field for comparing records: a number by its value, any
+// other text as readers show it (a view into the file).
+struct Cell {
+  bool present = false;
+  bool number = false;
+  Real6 value = Real6Zero;
+  std::string_view text;
+  bool operator==(const Cell&) const = default;
 };
 
 NumberText ReadNumberText(std::string_view text) {
@@ -140,7 +149,7 @@ NumberText ReadNumberText(std::string_view text) {
   while (lead < text.size() && IsPad(text[lead])) ++lead;
   std::size_t trail = 0;
   while (trail < text.size() - lead && IsPad(text[text.size() - 1 - trail])) ++trail;
-  number.core = std::string(text.substr(lead, text.size() - lead - trail));
+  number.core = text.substr(lead, text.size() - lead - trail);
   const std::string_view pads[] = {text.substr(0, lead), text.substr(text.size() - trail)};
   bool tab = false;
   bool nul = false;
@@ -152,7 +161,7 @@ NumberText ReadNumberText(std::string_view text) {
     number.kind = FindingKind::Empty;
     return number;
   }
-  if (number.core.find('*') != std::string::npos) {
+  if (number.core.find('*') != std::string_view::npos) {
     number.kind = FindingKind::Stars;
     return number;
   }
@@ -463,23 +472,45 @@ class Checker {
 
   void CheckRecords() {
     const bool exact = LayoutExact();
-    output_.assign(static_cast<std::size_t>(RecordsRead()), {});
+    const auto records = static_cast<std::size_t>(RecordsRead());
+    output_.assign(records * TableRecordLength, ' ');
+    values_.assign(records, {});
     for (int r = 1; r <= RecordsRead(); ++r) {
-      std::string& out = output_[static_cast<std::size_t>(r - 1)];
-      out.assign(TableRecordLength, ' ');
+      const std::span<std::uint8_t> out = OutputRecord(r);
+      auto& values = values_[static_cast<std::size_t>(r - 1)];
       if (Record(r)[0] == DeletedFlag) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
             "whether the record is meant to count would be a guess");
       }
+      // The fields that dbf2const does not read repeat, as a rule, those
+      // of the second record of the nine: taken from there, they are not
+      // read again.
+      const int second = RecordNumber((r - 1) / GroupSize + 1, 2);
       for (int n = 1; n <= TableFieldCount; ++n) {
         const auto text = Text(r, n);
         if (!text) continue;
-        const std::string field = Field(n).FieldType == 'N' ? CheckNumber(r, n, *text, exact)
-                                                            : CheckText(r, n, *text);
-        out.replace(Field(n).offset, Field(n).FieldLength, field);
+        Cell& value = values[static_cast<std::size_t>(n - 1)];
+        const TableField& field = Field(n);
+        const std::span<std::uint8_t> place = out.subspan(field.offset, field.FieldLength);
+        if (!Read(r, n) && r > second && *text == *Text(second, n)) {
+          value = Value(second, n);
+          const auto from = OutputRecord(second).subspan(field.offset, field.FieldLength);
+          std::copy(from.begin(), from.end(), place.begin());
+          continue;
+        }
+        const std::string fieldText = field.FieldType == 'N'
+                                          ? CheckNumber(r, n, *text, exact, value)
+                                          : CheckText(r, n, *text, value);
+        std::copy(fieldText.begin(), fieldText.end(), place.begin());
       }
     }
+  }
+
+  // Record r of the mended table, its deletion flag a blank.
+  std::span<std::uint8_t> OutputRecord(int r) {
+    return std::span(output_).subspan(TableRecordLength * static_cast<std::size_t>(r - 1),
+                                      TableRecordLength);
   }
 
   // Whether dbf2const reads field n of record r.
@@ -493,9 +524,10 @@ class Checker {
 
   // A character field: its text as a reader takes it (blanks on the right
   // dropped), and what a field of ours holds of it.
-  std::string CheckText(int r, int n, std::string_view text) {
+  std::string CheckText(int r, int n, std::string_view text, Cell& value) {
     const TableField& field = Field(n);
     const std::string_view shown = TrimRight(text);
+    value = {true, false, Real6Zero, shown};
     std::size_t kept = field.FieldLength;
     if (Read(r, n)) {
       kept = n == ChelatorField ? ChelatorNameCapacity
@@ -546,9 +578,11 @@ class Checker {
 
   // A numeric field: the finding for a text that dbf2const reads otherwise
   // than readers do, and what a field of ours holds of it.
-  std::string CheckNumber(int r, int n, std::string_view text, bool exact) {
+  std::string CheckNumber(int r, int n, std::string_view text, bool exact, Cell& value) {
     const NumberText number = ReadNumberText(text);
     const bool read = Read(r, n);
+    value = number.value ? Cell{true, true, *number.value, {}}
+                         : Cell{true, false, Real6Zero, number.core};
     if (!number.kind) {
       return text.size() == NumericFieldWidth ? std::string(text) : number.field;
     }
@@ -557,7 +591,7 @@ class Checker {
       std::string what = Quoted(text) + ": " + Describe(kind);
       if (exact && text.size() == NumericFieldWidth) {
         what += "; dbf2const reads " + Shown(ParseConstant(text));
-        if (number.value) what += ", other readers " + number.core;
+        if (number.value) what += ", other readers " + std::string(number.core);
       }
       Add(kind, Where(r, n), what, Guess(kind));
     }
@@ -573,30 +607,37 @@ class Checker {
     return RightAligned(number.core.substr(0, NumericFieldWidth));
   }
 
-  // The value of field n of record r for comparing records: the number's
-  // value, or the text as readers show it.
-  std::string Value(int r, int n) const {
-    const auto text = Text(r, n);
-    if (!text) return "";
-    if (Field(n).FieldType != 'N') return "T" + std::string(TrimRight(*text));
-    const NumberText number = ReadNumberText(*text);
-    if (number.value) return "N" + std::string(number.value->begin(), number.value->end());
-    return "T" + number.core;
+  // The value of field n of record r for comparing records; not present
+  // for a field that the table does not have.
+  const Cell& Value(int r, int n) const {
+    return values_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(n - 1)];
   }
 
-  // The most frequent of the values, the first of them at a tie.
-  static std::string Mode(const std::vector<std::string>& values) {
-    std::map<std::string, int> counts;
-    for (const std::string& value : values) ++counts[value];
-    std::string mode;
-    int most = 0;
-    for (const std::string& value : values) {
-      if (counts[value] > most) {
-        most = counts[value];
-        mode = value;
-      }
+  // Whether records a and b give the same values to every field that
+  // dbf2const takes from a chelator's first record alone.
+  bool SameChelator(int a, int b) const {
+    for (int n = 1; ReadFromFirstOnly(n); ++n) {
+      if (!(Value(a, n) == Value(b, n))) return false;
     }
-    return mode;
+    return true;
+  }
+
+  // Of records 2 to 9 of chelator i, the first of those that most of the
+  // others agree with, by `same`.
+  template <typename Same>
+  int MostAgreed(int i, Same same) const {
+    int best = RecordNumber(i, 2);
+    int most = 0;
+    for (int j = 2; j <= GroupSize; ++j) {
+      int agree = 0;
+      for (int k = 2; k <= GroupSize; ++k) agree += same(RecordNumber(i, j), RecordNumber(i, k));
+      if (agree > most) {
+        most = agree;
+        best = RecordNumber(i, j);
+      }
+      if (agree == GroupSize - 1) break;  // all eight agree
+    }
+    return best;
   }
 
   // Records 2 to 9 of each chelator: the values that dbf2const takes from
@@ -604,68 +645,58 @@ class Checker {
   // its chelator.
   void CheckGroups() {
     if (numbers_.RecordCount != TableRecordCount || of_[ChelatorField - 1] == 0) return;
-    std::array<std::string, ChelatorCount> names;  // the name most of records 2 to 9 give
-    std::array<std::string, ChelatorCount> keys;   // all their read-once values
-    groupNames_.assign(ChelatorCount, {});
+    // The record whose name most of records 2 to 9 give, and the one whose
+    // read-once values they give.
+    std::array<int, ChelatorCount> named{};
+    std::array<int, ChelatorCount> typical{};
     for (int i = 1; i <= ChelatorCount; ++i) {
-      std::vector<std::string> groupNames;
-      std::vector<std::string> groupKeys;
-      for (int j = 2; j <= GroupSize; ++j) {
-        groupNames.push_back(Value(RecordNumber(i, j), ChelatorField));
-        groupNames_[static_cast<std::size_t>(i - 1)].push_back(groupNames.back());
-        groupKeys.push_back(Key(RecordNumber(i, j)));
-      }
-      names[static_cast<std::size_t>(i - 1)] = Mode(groupNames);
-      keys[static_cast<std::size_t>(i - 1)] = Mode(groupKeys);
+      named[static_cast<std::size_t>(i - 1)] = MostAgreed(
+          i, [this](int a, int b) { return Value(a, ChelatorField) == Value(b, ChelatorField); });
+      typical[static_cast<std::size_t>(i - 1)] =
+          MostAgreed(i, [this](int a, int b) { return SameChelator(a, b); });
     }
     for (int i = 1; i <= ChelatorCount; ++i) {
-      CheckGroup(i, names);
-      for (int other = 1; other < i; ++other) {
-        const std::string& key = keys[static_cast<std::size_t>(i - 1)];
-        if (key == keys[static_cast<std::size_t>(other - 1)] &&
-            names[static_cast<std::size_t>(i - 1)] != "T") {
-          Add(FindingKind::Order, "records " + std::to_string(RecordNumber(i, 1)) + " to " +
-                                      std::to_string(RecordNumber(i, GroupSize)),
-              "chelator " + Quoted(names[static_cast<std::size_t>(i - 1)].substr(1)) +
-                  " again, as in records " + std::to_string(RecordNumber(other, 1)) + " to " +
-                  std::to_string(RecordNumber(other, GroupSize)) +
-                  ": one chelator in two groups (records sorted or filtered?)",
-              "the order of the records would be a guess");
-          break;
-        }
+      CheckGroup(i, named);
+      const int record = typical[static_cast<std::size_t>(i - 1)];
+      const Cell& name = Value(record, ChelatorField);
+      for (int other = 1; other < i && !name.text.empty(); ++other) {
+        if (!SameChelator(record, typical[static_cast<std::size_t>(other - 1)])) continue;
+        Add(FindingKind::Order, "records " + std::to_string(RecordNumber(i, 1)) + " to " +
+                                    std::to_string(RecordNumber(i, GroupSize)),
+            "chelator " + Quoted(name.text) + " again, as in records " +
+                std::to_string(RecordNumber(other, 1)) + " to " +
+                std::to_string(RecordNumber(other, GroupSize)) +
+                ": one chelator in two groups (records sorted or filtered?)",
+            "the order of the records would be a guess");
+        break;
       }
     }
   }
 
-  std::string Key(int r) const {
-    std::string key;
-    for (int n = 1; ReadFromFirstOnly(n); ++n) key += Value(r, n) + '\x01';
-    return key;
+  // The chelator other than i one of whose records 2 to 9 gives `name`; 0
+  // when there is none.
+  int ChelatorNamed(const Cell& name, int i) const {
+    for (int k = 1; k <= ChelatorCount; ++k) {
+      for (int j = 2; j <= GroupSize && k != i; ++j) {
+        if (Value(RecordNumber(k, j), ChelatorField) == name) return k;
+      }
+    }
+    return 0;
   }
 
-  void CheckGroup(int i, const std::array<std::string, ChelatorCount>& names) {
-    const std::string& name = names[static_cast<std::size_t>(i - 1)];
+  void CheckGroup(int i, const std::array<int, ChelatorCount>& named) {
+    const Cell& name = Value(named[static_cast<std::size_t>(i - 1)], ChelatorField);
     std::vector<int> own;
     for (int j = 2; j <= GroupSize; ++j) {
       const int r = RecordNumber(i, j);
-      const std::string recordName = Value(r, ChelatorField);
-      if (recordName == name) {
-        own.push_back(r);
-        continue;
-      }
-      int otherGroup = 0;
-      for (int k = 1; k <= ChelatorCount && otherGroup == 0; ++k) {
-        const auto& others = groupNames_[static_cast<std::size_t>(k - 1)];
-        if (k != i && std::find(others.begin(), others.end(), recordName) != others.end()) {
-          otherGroup = k;
-        }
-      }
+      const Cell& recordName = Value(r, ChelatorField);
+      const int otherGroup = recordName == name ? 0 : ChelatorNamed(recordName, i);
       if (otherGroup == 0) {
         own.push_back(r);
         continue;
       }
       Add(FindingKind::Order, RecordPlace(r),
-          "holds chelator " + Quoted(recordName.substr(1)) + " of records " +
+          "holds chelator " + Quoted(recordName.text) + " of records " +
               std::to_string(RecordNumber(otherGroup, 1)) + " to " +
               std::to_string(RecordNumber(otherGroup, GroupSize)) +
               ": a chelator's nine records are not together (records sorted or filtered?)",
@@ -673,11 +704,20 @@ class Checker {
     }
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
       if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
-      std::vector<std::string> values;
-      for (const int r : own) values.push_back(Value(r, n));
-      const std::string mode = Mode(values);
+      // The value that most of the records of the chelator's own give.
+      const Cell* mode = nullptr;
+      std::size_t most = 0;
+      for (const int a : own) {
+        const auto agree = static_cast<std::size_t>(std::count_if(
+            own.begin(), own.end(), [&](int b) { return Value(a, n) == Value(b, n); }));
+        if (agree > most) {
+          most = agree;
+          mode = &Value(a, n);
+        }
+        if (agree == own.size()) break;
+      }
       for (const int r : own) {
-        if (Value(r, n) == mode) continue;
+        if (Value(r, n) == *mode) continue;
         Add(FindingKind::LostEdit, Where(r, n),
             Quoted(Trimmed(*Text(r, n))) + " differs from the others of records " +
                 std::to_string(RecordNumber(i, 2)) + " to " +
@@ -695,7 +735,7 @@ class Checker {
     const int year = 1900 + file_[1];
     const TableHeaderImage header = BuildTableHeader(year, file_[2], file_[3]);
     std::vector<std::uint8_t> table(header.begin(), header.end());
-    for (const std::string& record : output_) table.insert(table.end(), record.begin(), record.end());
+    table.insert(table.end(), output_.begin(), output_.end());
     return table;
   }
 
@@ -705,9 +745,9 @@ class Checker {
   std::vector<FileField> fields_;
   std::size_t fieldsLength_ = 0;
   std::array<int, TableFieldCount> of_{};  // the file's field (1-based) of each of ours, 0 none
-  std::vector<std::string> output_;        // the records of the mended table
-  // The names that records 2 to 9 of each chelator give.
-  std::vector<std::vector<std::string>> groupNames_;
+  std::vector<std::uint8_t> output_;  // the records of the mended table
+  // The value of each field of each record, as Value gives it.
+  std::vector<std::array<Cell, TableFieldCount>> values_;
 };
 
 }  // namespace
