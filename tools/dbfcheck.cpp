@@ -166,32 +166,22 @@ int Check(const Options& options) {
     return Reported(1);
   }
   const TableCheck check = CheckTable(bytes);
-  std::size_t guesses = 0;
-  for (const Finding& finding : check.findings) {
-    Say(table + ": " + FindingLine(finding));
-    if (!finding.guess.empty()) ++guesses;
+  std::vector<std::string> lines = CheckReport(check, table, options.repair, options.out);
+  if (options.repair && check.Mendable()) {
+    // The line that says OUT is written comes once it is.
+    const std::string written = lines.back();
+    lines.pop_back();
+    for (const std::string& line : lines) Say(line);
+    failure = WriteWhole(options.out, check.repaired);
+    if (!failure.empty()) {
+      std::fflush(stdout);
+      return Trouble(failure);
+    }
+    Say(written);
+    return Reported(0);
   }
-  const std::size_t found = check.findings.size();
-  const std::string count = found == 1 ? "1 finding" : std::to_string(found) + " findings";
-  if (check.findings.empty()) {
-    Say(table + ": dbf2const imports what the table shows");
-  } else if (!options.repair) {
-    Say(table + ": " + count + ": dbf2const does not import what the table shows; " +
-        (guesses == 0 ? "dbfcheck --repair mends them all"
-                      : std::to_string(guesses) + " cannot be mended without a guess"));
-  }
-  if (!options.repair) return Reported(check.findings.empty() ? 0 : 1);
-  if (!check.Mendable()) {
-    Say(options.out + ": not written: " +
-        (found == 1 ? std::string("the finding cannot")
-                    : std::to_string(guesses) + " of the " + count + " cannot") +
-        " be mended without a guess");
-    return Reported(1);
-  }
-  failure = WriteWhole(options.out, check.repaired);
-  if (!failure.empty()) return Trouble(failure);
-  Say(options.out + ": written: dbf2const imports what " + table + " shows");
-  return Reported(0);
+  for (const std::string& line : lines) Say(line);
+  return Reported(check.findings.empty() ? 0 : 1);
 }
 
 }  // namespace

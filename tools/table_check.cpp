@@ -759,6 +759,35 @@ std::string FindingLine(const Finding& finding) {
          (finding.guess.empty() ? "; --repair mends it" : "; not mended: " + finding.guess);
 }
 
+std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
+                                     bool repair, const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t guesses = 0;
+  for (const Finding& finding : check.findings) {
+    lines.push_back(name + ": " + FindingLine(finding));
+    if (!finding.guess.empty()) ++guesses;
+  }
+  const std::size_t found = check.findings.size();
+  const std::string count = found == 1 ? "1 finding" : std::to_string(found) + " findings";
+  if (found == 0) {
+    lines.push_back(name + ": dbf2const imports what the table shows");
+  } else if (!repair) {
+    lines.push_back(name + ": " + count + ": dbf2const does not import what the table shows; " +
+                    (guesses == 0 ? "dbfcheck --repair mends them all"
+                                  : std::to_string(guesses) + " cannot be mended without a guess"));
+  }
+  if (!repair) return lines;
+  if (!check.Mendable()) {
+    lines.push_back(out + ": not written: " +
+                    (found == 1 ? std::string("the finding cannot")
+                                : std::to_string(guesses) + " of the " + count + " cannot") +
+                    " be mended without a guess");
+  } else {
+    lines.push_back(out + ": written: dbf2const imports what " + name + " shows");
+  }
+  return lines;
+}
+
 const char* KindName(FindingKind kind) {
   switch (kind) {
     case FindingKind::NotDbase: return "NotDbase";

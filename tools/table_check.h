@@ -73,5 +73,12 @@ TableCheck CheckTable(std::span<const std::uint8_t> file);
 // --repair mends it.
 std::string FindingLine(const Finding& finding);
 
+// dbfcheck's report on the table `name`, line by line without line ends:
+// each finding after the name, then the line that sums them up; with
+// `repair` (writing the file `out`), the last line says whether `out` is
+// written. dbfcheck and the page write the same lines.
+std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
+                                     bool repair, const std::string& out = "");
+
 // The name of a kind, for tests and messages ("LeftAligned").
 const char* KindName(FindingKind kind);
