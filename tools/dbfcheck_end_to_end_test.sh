@@ -11,23 +11,33 @@ work=$4
 sample=$5
 e2e_start "$work"
 
+# The report's lines as Unix text: a Windows build ends them with CR LF,
+# as Windows text does.
+dbfcheck() {
+  "$dbfcheck" "$@"
+  local code=$?
+  sed -i 's/\r$//' out.txt 2> /dev/null
+  [ ! -f err.txt ] || sed -i 's/\r$//' err.txt
+  return $code
+}
+
 printf '%s\nsample.dbf\n' "$sample" | "$const2dbf" > /dev/null ||
   fail "the sample cannot be exported"
 
-"$dbfcheck" sample.dbf > out.txt; code=$?
+dbfcheck sample.dbf > out.txt; code=$?
 expect "the export" 0 $code "sample.dbf: dbf2const imports what the table shows\n"
 
 # Calc's own save: the end-of-file byte after the last record.
 cp sample.dbf calc.dbf && printf '\032' >> calc.dbf
 cp calc.dbf calc.before
-"$dbfcheck" calc.dbf > out.txt; code=$?
+dbfcheck calc.dbf > out.txt; code=$?
 expect_code "the end-of-file byte" 1 $code
 grep -q '^calc.dbf: table: an end-of-file byte 1Ah after the last record; --repair mends it$' out.txt ||
   fail "the end-of-file byte: $(cat out.txt)"
 
 # An existing OUT is replaced by the mended table; TABLE stays as it was.
 echo "an old file" > mended.dbf
-"$dbfcheck" --repair calc.dbf mended.dbf > out.txt; code=$?
+dbfcheck --repair calc.dbf mended.dbf > out.txt; code=$?
 expect_code "--repair" 0 $code
 tail -n 1 out.txt | grep -q '^mended.dbf: written: dbf2const imports what calc.dbf shows$' ||
   fail "--repair: $(tail -n 1 out.txt)"
@@ -47,7 +57,7 @@ cmp -s self.dbf sample.dbf || fail "--repair onto itself: not the export"
 cp sample.dbf comma.dbf
 printf '    8,790' | dd of=comma.dbf bs=1 seek=$((513 + 161 * 10 + 101)) conv=notrunc 2> /dev/null
 echo "an old file" > kept.dbf
-"$dbfcheck" --repair comma.dbf kept.dbf > out.txt; code=$?
+dbfcheck --repair comma.dbf kept.dbf > out.txt; code=$?
 expect_code "--repair of a comma" 1 $code
 [ "$(cat kept.dbf)" = "an old file" ] || fail "--repair of a comma: OUT was changed"
 tail -n 1 out.txt | grep -q '^kept.dbf: not written: the finding cannot be mended without a guess$' ||
@@ -55,7 +65,7 @@ tail -n 1 out.txt | grep -q '^kept.dbf: not written: the finding cannot be mende
 
 # A folder where OUT should go: OUT cannot be made; nothing is left.
 mkdir folder
-"$dbfcheck" --repair calc.dbf folder > out.txt 2> err.txt; code=$?
+dbfcheck --repair calc.dbf folder > out.txt 2> err.txt; code=$?
 expect_code "--repair onto a folder" 2 $code
 [ -d folder ] && [ -z "$(ls folder)" ] || fail "--repair onto a folder: the folder changed"
 [ ! -e folder.dbfcheck-part ] || fail "--repair onto a folder: its part file stayed"
@@ -65,12 +75,12 @@ grep -q '^dbfcheck: folder cannot be replaced' err.txt || fail "--repair onto a 
 # standard error.
 for run in "" "--repair calc.dbf" "a.dbf b.dbf" "--fast calc.dbf" "nosuch.dbf" "folder"; do
   # shellcheck disable=SC2086
-  "$dbfcheck" $run > out.txt 2> err.txt; code=$?
+  dbfcheck $run > out.txt 2> err.txt; code=$?
   expect_code "dbfcheck $run" 2 $code
   [ -s out.txt ] && fail "dbfcheck $run: wrote to standard output"
   grep -q '^dbfcheck: ' err.txt || fail "dbfcheck $run: no message"
 done
-"$dbfcheck" --help > out.txt; code=$?
+dbfcheck --help > out.txt; code=$?
 expect_code "--help" 0 $code
 head -n 1 out.txt | grep -q '^usage: dbfcheck TABLE$' || fail "--help: $(head -n 1 out.txt)"
 
