@@ -322,12 +322,18 @@ class Checker {
     return true;
   }
 
+  // Whether dbf2const takes the file: its size and its header's numbers.
+  bool Taken() const { return ProperSize() && ProperHeader(); }
+  bool ProperSize() const { return file_.size() == TableFileSize; }
+  bool ProperHeader() const {
+    return file_.size() > HeaderProperSize && numbers_.RecordCount == TableRecordCount &&
+           numbers_.HeaderLength == TableHeaderLength &&
+           numbers_.RecordLength == TableRecordLength;
+  }
+
   void CheckRefused() {
-    const bool properSize = file_.size() == TableFileSize;
-    const bool properHeader = file_.size() > HeaderProperSize &&
-                              numbers_.RecordCount == TableRecordCount &&
-                              numbers_.HeaderLength == TableHeaderLength &&
-                              numbers_.RecordLength == TableRecordLength;
+    const bool properSize = ProperSize();
+    const bool properHeader = ProperHeader();
     if (properSize && properHeader) return;
     std::string what;
     if (!properSize) {
@@ -589,7 +595,9 @@ class Checker {
     const FindingKind kind = *number.kind;
     if (read) {
       std::string what = Quoted(text) + ": " + Describe(kind);
-      if (exact && text.size() == NumericFieldWidth) {
+      // What dbf2const makes of the text, where it takes the table and
+      // finds the field in its place.
+      if (exact && Taken() && text.size() == NumericFieldWidth) {
         what += "; dbf2const reads " + Shown(ParseConstant(text));
         if (number.value) what += ", other readers " + std::string(number.core);
       }
@@ -734,8 +742,10 @@ class Checker {
   std::vector<std::uint8_t> Repaired() const {
     const int year = 1900 + file_[1];
     const TableHeaderImage header = BuildTableHeader(year, file_[2], file_[3]);
-    std::vector<std::uint8_t> table(header.begin(), header.end());
-    table.insert(table.end(), output_.begin(), output_.end());
+    std::vector<std::uint8_t> table(header.size() + output_.size());
+    std::copy(header.begin(), header.end(), table.begin());
+    std::copy(output_.begin(), output_.end(),
+              table.begin() + static_cast<std::ptrdiff_t>(header.size()));
     return table;
   }
 
