@@ -90,6 +90,13 @@ std::string_view Trimmed(std::string_view text) {
   return TrimRight(text);
 }
 
+bool Holds(std::string_view text, char wanted) {
+  for (const char c : text) {
+    if (c == wanted) return true;
+  }
+  return false;
+}
+
 bool IsPad(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 // The text of a number right-aligned in a numeric field of ours.
@@ -129,8 +136,9 @@ bool ReadersTakeNumber(std::string_view core, bool& comma) {
 struct NumberText {
   std::optional<FindingKind> kind;  // empty: dbf2const reads what readers read
   std::string_view core;            // the text without its padding
-  std::string field;                // the number right-aligned in 9, when it fits
-  std::optional<Real6> value;       // its value, when it is a number that fits
+  std::string_view digits;          // the number without a plus sign, when it is one
+  bool number = false;              // a number that fits in 9 characters, in range
+  std::optional<Real6> value;       // its value, when asked for or read anyway
 };
 
 // The value of a field for comparing records: a number by its value, any
@@ -143,25 +151,29 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-NumberText ReadNumberText(std::string_view text) {
+// The number that a field's text shows, and how it must be mended. The
+// value is worked out when `needValue` asks for it, and for a number with
+// an exponent, which alone can lie out of range: nine characters without
+// one hold less than 10^9.
+NumberText ReadNumberText(std::string_view text, bool needValue) {
   NumberText number;
   std::size_t lead = 0;
   while (lead < text.size() && IsPad(text[lead])) ++lead;
   std::size_t trail = 0;
   while (trail < text.size() - lead && IsPad(text[text.size() - 1 - trail])) ++trail;
   number.core = text.substr(lead, text.size() - lead - trail);
-  const std::string_view pads[] = {text.substr(0, lead), text.substr(text.size() - trail)};
   bool tab = false;
   bool nul = false;
-  for (const std::string_view pad : pads) {
-    tab = tab || pad.find('\t') != std::string_view::npos;
-    nul = nul || pad.find('\0') != std::string_view::npos;
+  for (std::size_t c = 1; c <= text.size(); ++c) {
+    if (c > lead && c <= text.size() - trail) continue;  // the core
+    tab = tab || text[c - 1] == '\t';
+    nul = nul || text[c - 1] == '\0';
   }
   if (number.core.empty()) {
     number.kind = FindingKind::Empty;
     return number;
   }
-  if (number.core.find('*') != std::string_view::npos) {
+  if (Holds(number.core, '*')) {
     number.kind = FindingKind::Stars;
     return number;
   }
@@ -180,14 +192,17 @@ NumberText ReadNumberText(std::string_view text) {
     number.kind = FindingKind::TooWide;
     return number;
   }
-  number.field = RightAligned(digits);
-  const ReadConstantResult read = ReadConstant(number.field);
-  if (read.reading != ConstantReading::Number) {
-    number.kind = read.reading == ConstantReading::OutOfRange ? FindingKind::OutOfRange
-                                                              : FindingKind::NoNumber;
-    return number;
+  number.digits = digits;
+  if (needValue || Holds(digits, 'E') || Holds(digits, 'e')) {
+    const ReadConstantResult read = ReadConstant(digits);
+    if (read.reading != ConstantReading::Number) {
+      number.kind = read.reading == ConstantReading::OutOfRange ? FindingKind::OutOfRange
+                                                                : FindingKind::NoNumber;
+      return number;
+    }
+    number.value = read.value;
   }
-  number.value = read.value;
+  number.number = true;
   if (tab) {
     number.kind = FindingKind::Tab;
   } else if (nul) {
@@ -505,10 +520,12 @@ class Checker {
           std::copy(from.begin(), from.end(), place.begin());
           continue;
         }
-        const std::string fieldText = field.FieldType == 'N'
-                                          ? CheckNumber(r, n, *text, exact, value)
-                                          : CheckText(r, n, *text, value);
-        std::copy(fieldText.begin(), fieldText.end(), place.begin());
+        if (field.FieldType != 'N') {
+          CheckText(r, n, *text, value, place);
+          continue;
+        }
+        const std::string number = CheckNumber(r, n, *text, exact, value);
+        std::copy(number.begin(), number.end(), place.begin());
       }
     }
   }
@@ -530,7 +547,8 @@ class Checker {
 
   // A character field: its text as a reader takes it (blanks on the right
   // dropped), and what a field of ours holds of it.
-  std::string CheckText(int r, int n, std::string_view text, Cell& value) {
+  // `place` holds blanks; the text goes in on the left.
+  void CheckText(int r, int n, std::string_view text, Cell& value, std::span<std::uint8_t> place) {
     const TableField& field = Field(n);
     const std::string_view shown = TrimRight(text);
     value = {true, false, Real6Zero, shown};
@@ -549,9 +567,8 @@ class Checker {
                    : "the field holds " + std::to_string(kept)),
           "which characters to keep would be a guess");
     }
-    std::string out(shown.substr(0, std::min<std::size_t>(shown.size(), field.FieldLength)));
-    out.resize(field.FieldLength, ' ');
-    return out;
+    const std::string_view fits = shown.substr(0, std::min<std::size_t>(shown.size(), place.size()));
+    std::copy(fits.begin(), fits.end(), place.begin());
   }
 
   static std::string Describe(FindingKind kind) {
@@ -585,12 +602,14 @@ class Checker {
   // A numeric field: the finding for a text that dbf2const reads otherwise
   // than readers do, and what a field of ours holds of it.
   std::string CheckNumber(int r, int n, std::string_view text, bool exact, Cell& value) {
-    const NumberText number = ReadNumberText(text);
+    // Only the fields that dbf2const takes from a chelator's first record
+    // are compared between records, by their values.
+    const NumberText number = ReadNumberText(text, ReadFromFirstOnly(n) && !Read(r, n));
     const bool read = Read(r, n);
     value = number.value ? Cell{true, true, *number.value, {}}
                          : Cell{true, false, Real6Zero, number.core};
     if (!number.kind) {
-      return text.size() == NumericFieldWidth ? std::string(text) : number.field;
+      return text.size() == NumericFieldWidth ? std::string(text) : RightAligned(number.digits);
     }
     const FindingKind kind = *number.kind;
     if (read) {
@@ -599,11 +618,11 @@ class Checker {
       // finds the field in its place.
       if (exact && Taken() && text.size() == NumericFieldWidth) {
         what += "; dbf2const reads " + Shown(ParseConstant(text));
-        if (number.value) what += ", other readers " + std::string(number.core);
+        if (number.number) what += ", other readers " + std::string(number.core);
       }
       Add(kind, Where(r, n), what, Guess(kind));
     }
-    if (!number.field.empty()) return number.field;
+    if (number.number) return RightAligned(number.digits);
     // A field that dbf2const does not read keeps its text, as readers
     // show it, when it fits.
     if (!read && number.core.size() <= NumericFieldWidth) return RightAligned(number.core);
