@@ -128,7 +128,7 @@ std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& 
   std::FILE* file = std::fopen(part.c_str(), "wb");
   if (file == nullptr) return part + " cannot be made" + Reason();
   errno = 0;
-  bool written = std::fwrite(table.data(), 1, table.size(), file) == table.size() &&
+  const bool written = std::fwrite(table.data(), 1, table.size(), file) == table.size() &&
                  std::fflush(file) == 0;
   std::string failure = written ? "" : part + " cannot be written" + Reason();
   errno = 0;
@@ -163,6 +163,7 @@ int Check(const Options& options) {
     Say(table + ": table: more than " + std::to_string(MostTableBytes) +
         " bytes, far more than a table of 108 records: dbf2const refuses it; "
         "not mended: there is no table of constants to mend");
+    if (options.repair) Say(options.out + ": not written: the finding cannot be mended");
     return Reported(1);
   }
   const TableCheck check = CheckTable(bytes);

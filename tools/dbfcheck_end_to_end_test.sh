@@ -63,6 +63,14 @@ expect_code "--repair of a comma" 1 $code
 tail -n 1 out.txt | grep -q '^kept.dbf: not written: the finding cannot be mended without a guess$' ||
   fail "--repair of a comma: $(tail -n 1 out.txt)"
 
+# A file far larger than any table is not read to its end.
+head -c 16777217 /dev/zero > big.dbf
+dbfcheck --repair big.dbf out.dbf > out.txt; code=$?
+expect_code "a file of 16 MB and a byte" 1 $code
+[ ! -e out.dbf ] || fail "a file of 16 MB and a byte: OUT was written"
+grep -q '^big.dbf: table: more than 16777216 bytes' out.txt || fail "a file of 16 MB and a byte: $(head -c 200 out.txt)"
+rm -f big.dbf
+
 # A folder where OUT should go: OUT cannot be made; nothing is left.
 mkdir folder
 dbfcheck --repair calc.dbf folder > out.txt 2> err.txt; code=$?
