@@ -11,9 +11,15 @@ format. What Calc writes is printed (size, the byte after the records, the
 year and language bytes): dbf2const refuses it, dbfcheck finds why and
 --repair mends it, and the constants that dbf2const then imports differ
 from the sample in those two numbers alone.
+
+LibreOffice Base's dBase driver, through the same office, updates ML of
+record 12 in place in a copy of the export: the file keeps its 17901
+bytes and its header, only that field changes, dbfcheck finds nothing and
+dbf2const imports the new value.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -59,7 +65,8 @@ def start_calc(work):
 
 
 def connect(uno, office, pipe):
-    """The office's desktop, once its pipe takes a connection: the office
+    """The office's component context and desktop, once its pipe takes a
+    connection: the office
     opens the pipe when it has started, so each try that finds no pipe
     waits for that event, until the office has ended or hung."""
     from com.sun.star.connection import NoConnectException  # noqa: E402
@@ -71,7 +78,7 @@ def connect(uno, office, pipe):
         try:
             context = resolver.resolve(
                 f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-            return context.ServiceManager.createInstanceWithContext(
+            return context, context.ServiceManager.createInstanceWithContext(
                 "com.sun.star.frame.Desktop", context)
         except NoConnectException:
             if office.poll() is not None:
@@ -81,10 +88,28 @@ def connect(uno, office, pipe):
             time.sleep(0.1)
 
 
-def edit_in_calc(uno, work, table, saved):
+def update_in_base(uno, context, work, table):
+    """ML of record 12 (EDTA's third metal, Sr, in the sample) set to 1.5
+    by SQL through the dBase driver, on the table in place; the number of
+    records changed."""
+    drivers = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.sdbc.DriverManager", context)
+    connection = drivers.getConnectionWithInfo(
+        "sdbc:dbase:" + uno.systemPathToFileUrl(work), properties(uno, CharSet="IBM437"))
+    layer = os.path.splitext(table)[0]
+    try:
+        statement = connection.createStatement()
+        return statement.executeUpdate(
+            f'UPDATE "{layer}" SET "ML" = 1.5 WHERE "CHELATOR" = \'EDTA\' AND "METAL" = \'Sr\'')
+    finally:
+        connection.close()
+
+
+def edit_in_calc(uno, work, table, saved, in_place):
     office, pipe = start_calc(work)
     try:
-        desktop = connect(uno, office, pipe)
+        context, desktop = connect(uno, office, pipe)
+        updated = update_in_base(uno, context, work, in_place)
         url = uno.systemPathToFileUrl(os.path.join(work, table))
         document = desktop.loadComponentFromURL(
             url, "_blank", 0,
@@ -106,6 +131,28 @@ def edit_in_calc(uno, work, table, saved):
         if office.poll() is None:
             office.kill()
             office.wait()
+    return updated
+
+
+def check_base(checks, dbfcheck, dbf2const, sample, work, updated):
+    checks.equal(updated, 1, "Base: the records that UPDATE changed")
+    with open(os.path.join(work, "sample.dbf"), "rb") as f:
+        exported = f.read()
+    with open(os.path.join(work, "base.dbf"), "rb") as f:
+        edited = f.read()
+    checks.equal(len(edited), len(exported), "Base: the size of the table")
+    start = 513 + 161 * (RECORD_ML - 1) + 101
+    changed = [n for n, (x, y) in enumerate(zip(exported, edited)) if x != y]
+    checks.check(changed and all(start <= n < start + 9 for n in changed),
+                 f"Base: bytes {changed} changed, expected only those of ML, {start} to {start + 8}")
+    done = rt.run([dbfcheck, "base.dbf"], cwd=work)
+    checks.equal(done.returncode, 0, f"Base: dbfcheck: {rt.text(done)}")
+    ok, said = rt.import_table(dbf2const, "base.dbf", "base.kdt", work)
+    if checks.check(ok, f"Base: dbf2const: {said}"):
+        with open(os.path.join(work, "base.kdt"), "rb") as f:
+            got = f.read()
+        negative, magnitude = rt.decode_real6(got[ML_AT:ML_AT + 6])
+        checks.equal(-magnitude if negative else magnitude, NEW_ML, "Base: ML of slot 3")
 
 
 def main(argv):
@@ -116,7 +163,9 @@ def main(argv):
     ok, said = rt.export(const2dbf, sample, "sample.dbf", work)
     if not checks.check(ok, f"const2dbf: {said}"):
         checks.finish()
-    edit_in_calc(uno, work, "sample.dbf", "saved.dbf")
+    shutil.copy(os.path.join(work, "sample.dbf"), os.path.join(work, "base.dbf"))
+    updated = edit_in_calc(uno, work, "sample.dbf", "saved.dbf", "base.dbf")
+    check_base(checks, dbfcheck, dbf2const, sample, work, updated)
     with open(os.path.join(work, "saved.dbf"), "rb") as f:
         saved = f.read()
     after = saved[17901:18000].hex() or "nothing"
