@@ -67,7 +67,12 @@ std::string Printable(std::string_view text, bool quotes = false) {
 }
 
 // The text in double quotes, on one line.
-std::string Quoted(std::string_view text) { return "\"" + Printable(text, true) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += Printable(text, true);
+  quoted += '"';
+  return quoted;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

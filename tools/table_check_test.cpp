@@ -26,13 +26,13 @@ ConstantsTable Constants() {
   ConstantsTable table{};
   for (int i = 1; i <= ChelatorCount; ++i) {
     ChelatorRecord& chelator = table[static_cast<std::size_t>(i - 1)];
-    chelator.ChelatorName.Assign("CHEL" + std::to_string(i));
+    chelator.ChelatorName.Assign(std::string("CHEL") += std::to_string(i));
     for (int k = 1; k <= HCount; ++k) {
       chelator.H(k) = EncodeReal6(i + k / 8.0).value();
       chelator.DH(k) = EncodeReal6(-i - k / 4.0).value();
     }
     for (int j = 1; j <= MetalSlotCount; ++j) {
-      chelator.MetalName(j).Assign("M" + std::to_string(j));
+      chelator.MetalName(j).Assign(std::string("M") += std::to_string(j));
       chelator.ML(j) = EncodeReal6(10 * i + j + 0.125).value();
       chelator.MHL(j) = EncodeReal6(j / 2.0).value();
       chelator.DML(j) = EncodeReal6(-1000.5 * j).value();
