@@ -1,5 +1,5 @@
-# Install rules. `cmake --install BUILD --prefix P` puts the four programs
-# and the print preview in P/bin, a manual page for each in
+# Install rules. `cmake --install BUILD --prefix P` puts the four programs,
+# the print preview and the table checker in P/bin, a manual page for each in
 # P/share/man/man1, the users' README (doc/README.md.in) and the licence in
 # DOCDIR (P/share/doc/chelator-toolset, or where CMAKE_INSTALL_DOCDIR says)
 # and the samples in the package's data folder,
@@ -29,12 +29,13 @@ option(TOOLSET_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
+set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
 include(${PROJECT_SOURCE_DIR}/cmake/runtime_errors.cmake)
 set(toolset_examples ${CMAKE_INSTALL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 
 toolset_static_runtime(printpreview)
+toolset_static_runtime(dbfcheck)
 
 install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -132,7 +133,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${man_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
               ${man_work}/lpt1.prn
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
-              printpreview=$<TARGET_FILE:printpreview>
+              printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
               pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
               -- ${man_pages_plain})
     set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")

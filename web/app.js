@@ -1,5 +1,5 @@
 // The page: the four programs in a terminal, the working folder, the print
-// preview. Each run is a ProgramRun (host/web/program_run.js) of the
+// preview and the table checker. Each run is a ProgramRun (host/web/program_run.js) of the
 // program's WebAssembly build; the folder and every file that a run makes
 // stay in this tab until the user downloads them.
 'use strict';
@@ -135,6 +135,7 @@ function showFolder() {
       row.insertCell().appendChild(drop);
     }
     showPreviewChoices();
+    showCheckChoices();
   });
 }
 
@@ -267,6 +268,7 @@ function startRun(program) {
   if (run) interrupt();
   choose(program);
   $('preview-chooser').hidden = true;
+  $('check-chooser').hidden = true;
   $('stop').disabled = false;
   line = [];
   // Only the last run keeps its console and printer bytes.
@@ -449,22 +451,105 @@ function showPreviewChoices() {
 function choosePreview() {
   if (run) interrupt();
   choose('printpreview');
+  $('check-chooser').hidden = true;
   $('preview-chooser').hidden = false;
   setStatus('printpreview: choose a printer stream of the folder');
   showPreviewChoices();
 }
 
+// ---- The table checker: dbfcheck's checks, compiled into the page, on a
+// table of the folder; its report in the terminal, as dbfcheck writes it,
+// and the mended table into the folder.
+
+let checker = null;
+function checkModule() {
+  checker = checker || createCheck();
+  return checker;
+}
+
+function showCheckChoices() {
+  const select = $('check-file');
+  const chosen = select.value;
+  select.textContent = '';
+  for (const file of folder.list()) {
+    const option = document.createElement('option');
+    option.value = file.name;
+    option.textContent = shownName(file.name);
+    select.appendChild(option);
+  }
+  if ([...select.options].some((option) => option.value === chosen)) select.value = chosen;
+  $('check-run').disabled = $('check-repair').disabled = select.options.length === 0;
+}
+
+function chooseCheck() {
+  if (run) interrupt();
+  choose('dbfcheck');
+  $('preview-chooser').hidden = true;
+  $('check-chooser').hidden = false;
+  $('stop').disabled = true;
+  setStatus('dbfcheck: choose a table of the folder');
+  showCheckChoices();
+}
+
+// The C string of `bytes` in the module's memory; the caller frees it.
+function cString(module, bytes) {
+  const at = module._malloc(bytes.length + 1);
+  module.HEAPU8.set(bytes, at);
+  module.HEAPU8[at + bytes.length] = 0;
+  return at;
+}
+
+async function runCheck(repair) {
+  const binary = $('check-file').value;
+  const bytes = binary ? folder.bytes(binary) : null;
+  if (!bytes) return;
+  const name = shownName(binary);
+  const outName = $('check-out').value || 'mended.dbf';
+  show(dim('$ dbfcheck ' + (repair ? '--repair ' + name + ' ' + outName : name)) + '\r\n');
+  let status;
+  let report;
+  if (repair && outName.includes('/')) {
+    // The folder holds no folders.
+    status = 2;
+    report = 'dbfcheck: ' + outName + ' cannot be made: the folder holds no folders\n';
+  } else {
+    const module = await checkModule();
+    const data = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, data);
+    const nameAt = cString(module, utf8.encode(name));
+    const outAt = cString(module, utf8.encode(outName));
+    const at = module._check_table(data, bytes.length, nameAt, repair ? 1 : 0, outAt) >> 2;
+    const [code, reportAt, reportSize, mended, tableAt, tableSize] = module.HEAPU32.slice(at, at + 6);
+    report = fromUtf8.decode(module.HEAPU8.slice(reportAt, reportAt + reportSize));
+    status = code;
+    if (mended) {
+      // A whole new table in place of any file of that name.
+      putFile(utf8.encode(outName), module.HEAPU8.slice(tableAt, tableAt + tableSize));
+      showFolder();
+    }
+    for (const pointer of [data, nameAt, outAt]) module._free(pointer);
+  }
+  show(report.replace(/\n/g, '\r\n'));
+  show(dim('[dbfcheck ended, exit code ' + status + ']') + '\r\n\r\n');
+  setStatus('dbfcheck ended, exit code ' + status);
+  page.check = {name, repair, status, report};
+}
+
 // ---- Wiring.
 
 for (const button of document.querySelectorAll('#programs button')) {
-  button.onclick = () => (button.dataset.program === 'printpreview'
-                          ? choosePreview() : startRun(button.dataset.program));
+  const program = button.dataset.program;
+  button.onclick = () => (program === 'printpreview' ? choosePreview()
+                          : program === 'dbfcheck' ? chooseCheck() : startRun(program));
 }
 $('stop').onclick = () => {
   show('^C');
   interrupt();
 };
-$('again').onclick = () => (current === 'printpreview' ? choosePreview() : startRun(current));
+$('again').onclick = () => (current === 'printpreview' ? choosePreview()
+                            : current === 'dbfcheck' ? chooseCheck() : startRun(current));
+$('check-run').onclick = () => runCheck(false);
+$('check-repair').onclick = () => runCheck(true);
 $('preview-show').onclick = () => {
   const name = $('preview-file').value;
   if (name) showPreview(shownName(name), folder.bytes(name));
@@ -495,9 +580,11 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 showFolder();
 const asked = location.hash.slice(1);
 if (asked === 'printpreview') choosePreview();
+else if (asked === 'dbfcheck') chooseCheck();
 else startRun(Programs.includes(asked) ? asked : 'const2dbf');
 for (const program of Programs) {
   ProgramRun.compiled(program).catch(() => {});
   ProgramRun.script(program + '.js').catch(() => {});
 }
 previewModule();
+checkModule();

@@ -79,7 +79,7 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview $doc/README.md $data/examples/sample.kdt $data/examples/sample.pcx \
+  /usr/bin/printpreview /usr/bin/dbfcheck $doc/README.md $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
   check "the package holds $path" grep -qx "$path" contents.txt
@@ -88,7 +88,7 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"

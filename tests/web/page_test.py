@@ -645,6 +645,47 @@ document.getElementById('folder-panel').dispatchEvent(
                   if entry['level'] == 'SEVERE' and 'pcxdot.wasm' not in entry['message']]
         self.assertEqual(errors, [])
 
+    def test_table_checked_and_mended_as_dbfcheck_does(self):
+        # The export as Calc saves it (an end-of-file byte after the
+        # records), and one that needs a guess (a decimal comma).
+        work = self.scratch('check')
+        os.makedirs(work, exist_ok=True)
+        subprocess.run([bin_path('const2dbf')], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       input=b'%s\nsample.dbf\n' % os.path.join(SAMPLES, 'sample.kdt').encode())
+        table = read(os.path.join(work, 'sample.dbf'))
+        with open(os.path.join(work, 'saved.dbf'), 'wb') as f:
+            f.write(table + b'\x1a')
+        at = 513 + 161 * 11 + 101
+        with open(os.path.join(work, 'comma.dbf'), 'wb') as f:
+            f.write(table[:at] + b'    8,720' + table[at + 9:])
+        page = self.open('#dbfcheck')
+        page.add_files(*(os.path.join(work, name) for name in ('saved.dbf', 'comma.dbf')))
+        cases = [('saved.dbf', False), ('saved.dbf', True), ('comma.dbf', True)]
+        for name, repair in cases:
+            with self.subTest(name=name, repair=repair):
+                DRIVER.execute_script(
+                    'document.getElementById("check-file").value = arguments[0];'
+                    'document.getElementById("check-out").value = "mended.dbf";'
+                    'toolsetPage.check = null;', name)
+                DRIVER.find_element(By.ID, 'check-repair' if repair else 'check-run').click()
+                got = wait_for('the check', lambda: DRIVER.execute_script('return toolsetPage.check'))
+                if os.path.exists(os.path.join(work, 'mended.dbf')):
+                    os.remove(os.path.join(work, 'mended.dbf'))
+                linux = subprocess.run([bin_path('dbfcheck')] + (['--repair', name, 'mended.dbf']
+                                                                 if repair else [name]),
+                                       cwd=work, stdout=subprocess.PIPE)
+                self.assertEqual(got['status'], linux.returncode)
+                self.assertEqual(got['report'], linux.stdout.decode())
+                # The terminal shows the report (wrapped at its 80 columns)
+                # and the exit status.
+                self.assertIn('[dbfcheck ended, exit code %d]' % linux.returncode, page.screen())
+                mended = os.path.join(work, 'mended.dbf')
+                if os.path.exists(mended):
+                    self.assertEqual(page.folder_bytes('mended.dbf'), read(mended))
+                    self.assertEqual(page.download_from_folder('mended.dbf'), table)
+        # The comma's check wrote nothing: the table mended before is there.
+        self.assertEqual(page.folder_bytes('mended.dbf'), table)
+
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)
         url = 'http://127.0.0.1:%d/' % server.server_port
