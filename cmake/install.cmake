@@ -146,7 +146,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${users_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
               ${users_work}/lpt1.prn
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
-              printpreview=$<TARGET_FILE:printpreview>
+              printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
               pcxdot=$<TARGET_FILE:users_pcxdot> pcxlaser=$<TARGET_FILE:users_pcxlaser>
               -- ${toolset_readme})
     set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
