@@ -27,10 +27,11 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-DIST = BUILD = WORK = None  # set from the arguments
+DIST = BUILD = WORK = MODULES = None  # set from the arguments
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLES = os.path.join(ROOT, 'examples')
 WAIT_S = 30        # the longest any awaited event may take on a loaded machine
@@ -72,6 +73,9 @@ def start_browser(downloads):
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    # Leaving a page whose folder holds files not downloaded asks first:
+    # the tests go on to the next page.
+    options.set_capability('unhandledPromptBehavior', 'accept')
     options.add_experimental_option('prefs', {
         'download.default_directory': downloads,
         'download.prompt_for_download': False,
@@ -164,6 +168,27 @@ class Page:
         self.driver.find_element(By.ID, 'pick').send_keys('\n'.join(paths))
         wait_for('the files in the folder',
                  lambda: self.js('return toolsetPage.filesAdded') == before + len(paths))
+
+    def keys(self, *keys):
+        """Keys pressed as a keyboard user presses them: to whatever has the focus."""
+        actions = ActionChains(self.driver)
+        for key in keys:
+            # A modifier first is held for the rest, as Shift-Tab or Ctrl-C.
+            if key[0] in (Keys.SHIFT, Keys.CONTROL):
+                actions.key_down(key[0]).send_keys(key[1:]).key_up(key[0])
+            else:
+                actions.send_keys(key)
+        actions.perform()
+
+    def focused(self):
+        """What has the focus: 'terminal', an element's id, or its text."""
+        return self.js('''
+const e = document.activeElement;
+if (e.classList.contains('xterm-helper-textarea')) return 'terminal';
+return e.id || e.dataset.program || e.getAttribute('aria-label') || e.textContent;''')
+
+    def wait_focus(self, what):
+        wait_for('the focus on ' + what, lambda: self.focused() == what)
 
     def folder_bytes(self, name):
         data = self.js(BYTES_JS + 'const b = toolsetPage.bytes(arguments[0]);'
@@ -352,7 +377,11 @@ class PageTest(unittest.TestCase):
         page.wait_prompt(KDT_PROMPT, runs=1)
         page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
         runs = 1
-        for program in ['pcxdot', 'pcxlaser', 'pcxdot']:
+        kept = {}
+        # Each print's stream and picture go into the folder, under names
+        # that no earlier print has.
+        for program, base in [('pcxdot', 'pcxdot'), ('pcxlaser', 'pcxlaser'),
+                              ('pcxdot', 'pcxdot-2')]:
             with self.subTest(program=program, run=runs + 1):
                 runs += 1
                 self.print_on_page(page, program, runs)
@@ -362,15 +391,18 @@ class PageTest(unittest.TestCase):
                     self.scratch('linux-' + program), printer=capture)
                 self.assertEqual(code, 0)
                 self.assertEqual(page.console(), console)
-                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), program + '.prn')
+                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), base + '.prn')
                 self.assertEqual(prn, printed)
+                self.assertEqual(page.folder_bytes(base + '.prn'), printed)
 
                 # The page shown is printpreview's page of the Linux capture,
                 # and so is the PNG offered.
                 pbm = self.scratch(program + '.pbm')
                 subprocess.run([bin_path('printpreview'), capture, pbm], check=True)
                 self.assertEqual(page.preview_bits(), read(pbm))
-                png = page.download(DRIVER.find_element(By.ID, 'download-png'), program + '.png')
+                png = page.download(DRIVER.find_element(By.ID, 'download-png'), base + '.png')
+                self.assertEqual(page.folder_bytes(base + '.png'), png)
+                kept[base] = (printed, png)
                 decoded = subprocess.run(['pngtopnm'], input=png, stdout=subprocess.PIPE,
                                          stderr=subprocess.DEVNULL,
                                          check=True).stdout
@@ -398,7 +430,11 @@ class PageTest(unittest.TestCase):
                 self.assertAlmostEqual(printed[1], want[1] * 96, delta=0.5)
                 self.assertTrue(printed[2])
                 DRIVER.find_element(By.ID, 'preview-panel').location_once_scrolled_into_view
-                DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % program))
+                DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % base))
+        # The earlier prints' files stay.
+        for base, (printed, png) in kept.items():
+            self.assertEqual(page.folder_bytes(base + '.prn'), printed)
+            self.assertEqual(page.folder_bytes(base + '.png'), png)
 
     def test_ctrl_c_ends_a_run_with_255(self):
         page = self.open('#pcxdot')
@@ -450,6 +486,7 @@ class PageTest(unittest.TestCase):
         sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxlaser.prn')
         self.assertLess(len(sent), len(whole))
         self.assertEqual(sent, whole[:len(sent)])
+        self.assertEqual(page.folder_bytes('pcxlaser.prn'), sent)
         self.assertIn('at its end', DRIVER.find_element(By.ID, 'preview-message').text)
 
     def test_bad_input_gets_the_programs_own_message(self):
@@ -587,9 +624,249 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertIn('NOT A PROPER PLIX DATABASE FILE', page.screen())
 
 
+    # ---- People and screens: the keyboard alone, a screen reader, a phone.
+
+    def test_keyboard_alone_reaches_every_control_and_runs_a_program(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.wait_focus('terminal')
+        # Tab leaves the terminal, and Tab goes through the page's controls
+        # in the page's order, back round to the terminal; each shows that
+        # it has the focus.
+        controls = page.js('''
+return [...document.querySelectorAll('button, a[href], input, select, textarea')]
+    .filter((e) => !e.disabled && e.getClientRects().length > 0 || e.id === 'pick')
+    .map((e) => e.classList.contains('xterm-helper-textarea') ? 'terminal'
+                : e.id || e.dataset.program || e.getAttribute('aria-label') || e.textContent);''')
+        start = controls.index('terminal')
+        self.assertIn('pick', controls[start:])
+        self.assertIn('samples', controls[start:])
+
+        def ring():
+            return page.js('''
+const e = document.activeElement;
+const holder = e.id === 'pick' ? e.parentElement
+             : e.classList.contains('xterm-helper-textarea') ? document.getElementById('terminal') : e;
+const style = getComputedStyle(holder);
+return [style.outlineStyle, parseFloat(style.outlineWidth)];''')
+        # Onwards from the terminal to the end of the page, then back from
+        # the terminal to the start of the page.
+        for key, order in [(Keys.TAB, controls[start + 1:]),
+                           (Keys.SHIFT + Keys.TAB, controls[start - 1::-1])]:
+            stops = []
+            for _ in order:
+                page.keys(key)
+                stops.append(page.focused())
+                style, width = ring()
+                self.assertNotEqual(style, 'none', stops[-1])
+                self.assertGreaterEqual(width, 2, stops[-1])
+            self.assertEqual(stops, order)
+            while page.focused() != 'terminal':
+                page.keys(Keys.TAB)
+
+        # The file chooser by the keyboard: Tab to it, the file chosen in
+        # its dialog, and the typing goes to the waiting program again.
+        while page.focused() != 'pick':
+            page.keys(Keys.TAB)
+        self.assertEqual(page.js('return document.activeElement.labels[0].textContent'),
+                         'choose files')
+        DRIVER.switch_to.active_element.send_keys(os.path.join(SAMPLES, 'sample.kdt'))
+        page.wait_focus('terminal')
+        page.keys('sample.kdt' + Keys.ENTER)
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.keys('k.dbf' + Keys.ENTER)
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(len(page.folder_bytes('k.dbf')), 17901)
+
+        # A program by the keyboard: back from the terminal to its button.
+        page.keys(Keys.SHIFT + Keys.TAB)
+        while page.focused() != 'dbf2const':
+            page.keys(Keys.SHIFT + Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_prompt(DBF_PROMPT, runs=2)
+        page.wait_focus('terminal')
+        page.keys(Keys.CONTROL + 'c')
+        self.assertEqual(page.finished(), [255, None])
+
+        # "add the samples" by the keyboard, at a program's question: the
+        # focus goes back to it, so Enter answers and adds nothing again.
+        page.keys(Keys.SHIFT + Keys.TAB)
+        while page.focused() != 'const2dbf':
+            page.keys(Keys.SHIFT + Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_prompt(KDT_PROMPT, runs=3)
+        while page.focused() != 'samples':
+            page.keys(Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_focus('terminal')
+        self.assertEqual(page.shown_size('sample.pcx'), str(os.path.getsize(
+            os.path.join(SAMPLES, 'sample.pcx'))))
+        page.keys('sample.kdt' + Keys.ENTER)
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.keys(Keys.CONTROL + 'c')
+        self.assertEqual(page.finished(), [255, None])
+
+    def accessible_texts(self):
+        """Every name and text of the page's accessibility tree."""
+        nodes = DRIVER.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        texts = []
+        for node in nodes:
+            if node.get('ignored'):
+                continue
+            role = node.get('role', {}).get('value')
+            values = [node.get(key, {}).get('value') for key in ('name', 'value')]
+            for value in [value for value in values if value] or ['']:
+                texts.append((role, value))
+        return texts
+
+    def test_screen_reader_hears_the_prompts_messages_and_status(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        DRIVER.execute_cdp_cmd('Accessibility.enable', {})
+        try:
+            wait_for('the prompt in the accessibility tree',
+                     lambda: any(KDT_PROMPT in text for _, text in self.accessible_texts()))
+            page.type('nosuch.kdt')
+            self.assertEqual(page.finished(), [0, None])
+            texts = self.accessible_texts()
+        finally:
+            DRIVER.execute_cdp_cmd('Accessibility.disable', {})
+        said = [text for role, text in texts if role == 'StaticText']
+        # As on the screen: the prompt with the answer typed, then the message.
+        self.assertIn(KDT_PROMPT + ' nosuch.kdt', said)
+        self.assertIn('nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN', said)
+        self.assertIn('[const2dbf ended, exit code 0]', said)
+        # The log is live (a screen reader says what is added to it), and
+        # so is the status line.
+        live = page.js('''
+return ['log', 'status'].map((id) => {
+  const e = document.getElementById(id);
+  return [e.getAttribute('role'), e.textContent.length > 0];
+});''')
+        self.assertEqual(live, [['log', True], ['status', True]])
+        self.assertIn(('status', ''), texts)
+        self.assertIn(('log', 'What the program writes'), texts)
+
+    def axe(self):
+        """axe-core's rules on the page as it is: the violations, as text."""
+        with open(os.path.join(MODULES, 'axe-core', 'axe.min.js')) as f:
+            DRIVER.execute_script(f.read())
+        result = DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'axe.run(document).then((r) => done(r.violations.map((v) =>'
+            '  v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "))),'
+            '  (e) => done(["axe failed: " + e]));')
+        return result
+
+    def test_no_accessibility_violation_in_light_dark_or_with_a_print(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        self.assertEqual(self.axe(), [])
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        self.print_on_page(page, 'pcxlaser', 2)
+        wait_for('the preview', lambda: page.js('return toolsetPage.preview'))
+        self.assertEqual(self.axe(), [])
+        DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {
+            'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
+        try:
+            self.assertEqual(self.axe(), [])
+            # The dark scheme follows the system's.
+            background = page.js('return getComputedStyle(document.body).backgroundColor')
+            shade = [int(part) for part in background[background.index('(') + 1:-1].split(',')[:3]]
+            self.assertLess(sum(shade), 3 * 64, background)
+        finally:
+            DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+
+    def test_phone_screens_lay_out_without_sideways_scrolling(self):
+        try:
+            for width, height in [(390, 844), (320, 640)]:
+                with self.subTest(width=width):
+                    DRIVER.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                        'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True})
+                    DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                           {'enabled': True, 'maxTouchPoints': 5})
+                    page = self.open()
+                    page.wait_prompt(KDT_PROMPT, runs=1)
+                    layout = page.js('''
+const box = (id) => document.getElementById(id).getBoundingClientRect();
+const screen = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+return {scroll: document.documentElement.scrollWidth, view: document.documentElement.clientWidth,
+        right: ['stop', 'again', 'samples', 'pick-label', 'terminal'].map((id) => box(id).right),
+        screen: screen.right, terminal: box('terminal').right, cols: toolsetPage.term.cols};''')
+                    self.assertLessEqual(layout['scroll'], layout['view'])
+                    for right in layout['right']:
+                        self.assertLessEqual(right, layout['view'])
+                    self.assertLessEqual(layout['screen'], layout['terminal'])
+                    self.assertLess(layout['cols'], 80)
+                    # A tap on the terminal, and a phone's keyboard: text that
+                    # comes as input, not as key presses, then its Enter key.
+                    x, y = page.js('const r = document.getElementById("terminal")'
+                                   '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + 20]')
+                    for kind in ['touchStart', 'touchEnd']:
+                        DRIVER.execute_cdp_cmd('Input.dispatchTouchEvent', {
+                            'type': kind, 'touchPoints': [{'x': x, 'y': y}] if kind == 'touchStart' else []})
+                    page.wait_focus('terminal')
+                    DRIVER.execute_cdp_cmd('Input.insertText', {'text': 'nosuch.kdt'})
+                    for kind in ['keyDown', 'keyUp']:
+                        DRIVER.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                            'type': kind, 'key': 'Enter', 'code': 'Enter', 'windowsVirtualKeyCode': 13,
+                            'text': '\r' if kind == 'keyDown' else ''})
+                    self.assertEqual(page.finished(), [0, None])
+                    self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
+                                                     b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+        finally:
+            DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            DRIVER.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    # ---- Clean state from run to run.
+
+    def test_every_run_starts_without_an_earlier_print(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        self.print_on_page(page, 'pcxlaser', 2)
+        shown = lambda: page.js(
+            'return ["preview-panel", "download-prn", "download-png", "print", "preview-image"]'
+            '.filter((id) => document.getElementById(id).getClientRects().length > 0)'
+            '.concat(document.getElementById("print-image").hasAttribute("src") ? ["print-image"] : [])')
+        self.assertEqual(shown(), ['preview-panel', 'download-prn', 'download-png', 'print',
+                                   'preview-image', 'print-image'])
+        # A run starts: nothing of the print is left.
+        page.choose('pcxlaser')
+        page.wait_prompt(PCX_PROMPT, runs=3)
+        self.assertEqual(shown(), [])
+        # A print refused by the preview (nothing sent): only its message.
+        page.type('sample.pcx')
+        page.wait_prompt(READY_PROMPT)
+        page.control('c')
+        self.assertEqual(page.finished(), [255, None])
+        self.assertEqual(shown(), ['preview-panel'])
+        self.assertIn('is empty', DRIVER.find_element(By.ID, 'preview-message').text)
+        # Nothing was sent: no file for it; the first print's stay.
+        self.assertIsNone(page.folder_bytes('pcxlaser-2.prn'))
+        self.assertIsNotNone(page.folder_bytes('pcxlaser.prn'))
+        self.assertIsNotNone(page.folder_bytes('pcxlaser.png'))
+        # The disabled Stop looks disabled.
+        self.assertLess(float(page.js('return getComputedStyle(document.getElementById("stop")).opacity')), 1)
+
+    def test_a_replaced_run_says_only_that_it_ended(self):
+        page = self.open('#pcxdot')
+        page.wait_prompt(PCX_PROMPT, runs=1)
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=2)
+        self.assertIn('[pcxdot ended]', page.screen())
+        self.assertNotIn('Ctrl-C', page.screen())
+        self.assertEqual(page.js('return toolsetPage.runs[0].code'), 255)
+        # The empty folder says what to do first, and stops saying it.
+        note = DRIVER.find_element(By.ID, 'no-files')
+        self.assertTrue(note.is_displayed())
+        self.assertIn('first', note.text)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        wait_for('the note gone', lambda: not note.is_displayed())
+
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        raise SystemExit('usage: page_test.py DIST BUILD WORK [unittest options]')
-    DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
+    if len(sys.argv) < 5:
+        raise SystemExit('usage: page_test.py DIST BUILD WORK MODULES [unittest options]')
+    DIST, BUILD, WORK, MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
+    del sys.argv[1:5]
     unittest.main(verbosity=2)
