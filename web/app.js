@@ -209,6 +209,38 @@ async function addSamples() {
 // the line so far, Ctrl-Z types the DOS end-of-input byte 1Ah, Ctrl-C ends
 // the run.
 
+// The page's Content-Security-Policy allows no inline style, and xterm.js
+// writes the styles it measures (the cell size, the colours) into <style>
+// elements of its own. It gets elements whose text goes into a constructed
+// style sheet of the document instead: the same rules, and nothing inline.
+function styleSheetElement() {
+  const element = document.createElement('template');
+  const sheet = new CSSStyleSheet();
+  let text = '';
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  for (const property of ['textContent', 'innerText']) {
+    Object.defineProperty(element, property, {
+      get: () => text,
+      set: (value) => {
+        text = String(value);
+        sheet.replaceSync(text);
+      },
+    });
+  }
+  element.remove = () => {
+    document.adoptedStyleSheets = document.adoptedStyleSheets.filter((kept) => kept !== sheet);
+    Element.prototype.remove.call(element);
+  };
+  return element;
+}
+{
+  const createElement = document.createElement;
+  document.createElement = function (name, options) {
+    if (String(name).toLowerCase() === 'style') return styleSheetElement();
+    return createElement.call(this, name, options);
+  };
+}
+
 const term = new Terminal({cols: 80, rows: 25, scrollback: 5000, cursorBlink: true,
                            fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace', fontSize: 15});
 term.open($('terminal'));

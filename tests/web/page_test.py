@@ -297,6 +297,11 @@ def setUpModule():
     SERVER = start_server(DIST)
     URL = 'http://127.0.0.1:%d/' % SERVER.server_port
     DRIVER = start_browser(DOWNLOADS)
+    # Every page counts what its Content-Security-Policy refused.
+    DRIVER.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+window.cspViolations = [];
+document.addEventListener('securitypolicyviolation', (event) => window.cspViolations.push(
+    {effectiveDirective: event.effectiveDirective, blockedURI: event.blockedURI}));'''})
 
 
 def tearDownModule():
@@ -315,10 +320,12 @@ def capture_build(program):
 
 class PageTest(unittest.TestCase):
     def tearDown(self):
-        # The page's own scripts never fail.
+        # The page's own scripts never fail, and never break its policy.
+        violations = DRIVER.execute_script('return window.cspViolations || []')
         errors = [entry['message'] for entry in DRIVER.get_log('browser')
                   if entry['level'] == 'SEVERE']
         self.assertEqual(errors, [])
+        self.assertEqual(violations, [])
 
     def open(self, fragment=''):
         return Page(DRIVER, URL + fragment, DOWNLOADS)
@@ -863,6 +870,82 @@ return {scroll: document.documentElement.scrollWidth, view: document.documentEle
         self.assertIn('first', note.text)
         page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
         wait_for('the note gone', lambda: not note.is_displayed())
+
+    # ---- An app: installable, a strict policy, warnings and hints.
+
+    def take_log(self):
+        """The browser's messages so far, which tearDown then no longer sees."""
+        return [entry['message'] for entry in DRIVER.get_log('browser')]
+
+    def test_installable_with_a_strict_content_security_policy(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        self.assertEqual(DRIVER.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
+                         {'installabilityErrors': []})
+        manifest = DRIVER.execute_cdp_cmd('Page.getAppManifest', {})
+        self.assertEqual(manifest['errors'], [])
+        policy = page.js('return document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\').content')
+        directives = dict((part.split()[0], part.split()[1:]) for part in policy.split(';') if part.strip())
+        self.assertEqual(directives['default-src'], ["'none'"])
+        for sources in directives.values():
+            for source in sources:
+                self.assertNotIn(source, ["'unsafe-inline'", "'unsafe-eval'", '*', 'data:', 'http:', 'https:'])
+                self.assertFalse(source.startswith('http'), source)
+        # The browser holds the page to it: no inline script, no style
+        # attribute's rules, nothing from another origin.
+        refused = DRIVER.execute_async_script('''
+const done = arguments[arguments.length - 1];
+const script = document.createElement('script');
+script.textContent = 'window.inlineRan = true;';
+document.head.appendChild(script);
+const styled = document.createElement('p');
+styled.setAttribute('style', 'color: rgb(1, 2, 3)');
+document.body.appendChild(styled);
+const colour = getComputedStyle(styled).color;
+styled.remove();
+fetch('http://127.0.0.2:9/').then(() => done([window.inlineRan, colour, 'fetched']),
+                                  () => done([window.inlineRan || false, colour, 'refused']));''')
+        self.assertEqual(refused[0], False)
+        self.assertNotEqual(refused[1], 'rgb(1, 2, 3)')
+        self.assertEqual(refused[2], 'refused')
+        kinds = wait_for('the violations', lambda: page.js(
+            'return cspViolations.length >= 3 && cspViolations.map((v) => v.effectiveDirective)'))
+        self.assertEqual(sorted(kinds), ['connect-src', 'script-src-elem', 'style-src-attr'])
+        page.js('cspViolations.length = 0')
+        self.assertTrue(all('Content Security Policy' in message or '127.0.0.2' in message
+                            for message in self.take_log()))
+
+    def test_leaving_warns_while_files_are_not_downloaded(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        warns = lambda: page.js('''
+const leaving = new Event('beforeunload', {cancelable: true});
+window.dispatchEvent(leaving);
+return leaving.defaultPrevented;''')
+        # The user's own files are on the user's disk already.
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        self.assertFalse(warns())
+        page.type('sample.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('made.dbf')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertTrue(warns())
+        page.download_from_folder('made.dbf')
+        self.assertFalse(warns())
+
+    def test_opened_as_a_file_says_how_to_serve_it(self):
+        DRIVER.get('about:blank')
+        DRIVER.get('file://' + os.path.join(DIST, 'index.html'))
+        status = wait_for('the message', lambda: 'serve' in DRIVER.find_element(By.ID, 'status').text
+                          and DRIVER.find_element(By.ID, 'status').text)
+        self.assertIn('scripts/web serve', status)
+        self.assertIn('http://', status)
+        self.assertNotIn('fail', status)
+        self.assertFalse(DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="const2dbf"]').is_enabled())
+        # The browser's own refusal to read the manifest from the disk is all
+        # that it reports.
+        for message in self.take_log():
+            self.assertIn('manifest', message)
 
 if __name__ == '__main__':
     if len(sys.argv) < 5:
