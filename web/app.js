@@ -564,6 +564,8 @@ function clearPreview() {
   $('preview-message').textContent = '';
   $('preview-image').removeAttribute('src');
   $('print-image').removeAttribute('src');
+  $('print-image').removeAttribute('style');
+  $('print-image').hidden = true;
   $('preview-frame').hidden = true;
   for (const id of ['download-prn', 'download-png', 'print']) $(id).hidden = true;
   $('download-prn').onclick = null;
@@ -591,19 +593,13 @@ async function showPreview(name, bytes, pngName) {
   const image = $('preview-image');
   const png = $('download-png');
   if (result.message) {
+    // Refused: its message, and no picture (clearPreview took the last).
     $('preview-message').hidden = false;
     $('preview-message').textContent = 'printpreview: ' + name + result.message;
-    $('preview-info').textContent = '';
-    image.removeAttribute('src');
-    $('print-image').removeAttribute('src');
-    $('preview-frame').hidden = true;
-    png.hidden = true;
-    $('print').hidden = true;
     page.preview = {name, message: $('preview-message').textContent};
     return;
   }
   const picture = pngName || name.replace(/\.[^.]*$/, '') + '.png';
-  $('preview-message').hidden = true;
   const inches = (dots, dpi) => (dots / dpi).toFixed(2);
   $('preview-info').textContent =
       `${name}: ${result.language}, ${result.width} × ${result.height} dots at ` +
@@ -630,6 +626,7 @@ async function showPreview(name, bytes, pngName) {
   printed.src = previewUrl;
   printed.style.width = `${result.width / result.dpiX}in`;
   printed.style.height = `${result.height / result.dpiY}in`;
+  printed.hidden = false;
   $('preview-frame').hidden = false;
   png.hidden = false;
   png.textContent = 'picture: ' + picture;

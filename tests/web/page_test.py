@@ -282,6 +282,27 @@ def make_tall_pcx(path, rows=32760):
         f.write(bytes(header) + bytes(body))
 
 
+# The papers that the page must print the true size on, in inches.
+PAPERS = {'A4': (8.27, 11.69), 'Letter': (8.5, 11)}
+
+
+def printed_pdf(paper, work):
+    """The page printed by the browser at its default margins on `paper`:
+    (pages, [(width, height, x dpi, y dpi) of each image]), read back from
+    the PDF by pdfinfo and pdfimages."""
+    width, height = PAPERS[paper]
+    pdf = DRIVER.execute_cdp_cmd('Page.printToPDF', {'paperWidth': width, 'paperHeight': height})
+    path = os.path.join(work, 'printed-%s.pdf' % paper)
+    with open(path, 'wb') as f:
+        f.write(base64.b64decode(pdf['data']))
+    info = subprocess.run(['pdfinfo', path], stdout=subprocess.PIPE, check=True, text=True).stdout
+    pages = int(next(line.split()[1] for line in info.splitlines() if line.startswith('Pages:')))
+    listing = subprocess.run(['pdfimages', '-list', path], stdout=subprocess.PIPE, check=True,
+                             text=True).stdout.splitlines()[2:]
+    images = [(int(f[3]), int(f[4]), int(f[12]), int(f[13])) for f in (line.split() for line in listing)]
+    return pages, images
+
+
 def read(path):
     with open(path, 'rb') as f:
         return f.read()
@@ -436,6 +457,11 @@ class PageTest(unittest.TestCase):
                 self.assertAlmostEqual(printed[0], want[0] * 96, delta=0.5)
                 self.assertAlmostEqual(printed[1], want[1] * 96, delta=0.5)
                 self.assertTrue(printed[2])
+                # On paper, at the browser's default margins: one page, the
+                # picture at the printer's dots per inch.
+                dpi = (80, 72) if program == 'pcxdot' else (150, 150)
+                for paper in PAPERS:
+                    self.assertEqual(printed_pdf(paper, self.scratch('')), (1, [(640, 480) + dpi]), paper)
                 DRIVER.find_element(By.ID, 'preview-panel').location_once_scrolled_into_view
                 DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % base))
         # The earlier prints' files stay.
@@ -849,6 +875,9 @@ return {scroll: document.documentElement.scrollWidth, view: document.documentEle
         self.assertEqual(page.finished(), [255, None])
         self.assertEqual(shown(), ['preview-panel'])
         self.assertIn('is empty', DRIVER.find_element(By.ID, 'preview-message').text)
+        # Printing now prints no picture of the earlier print.
+        os.makedirs(self.scratch(''), exist_ok=True)
+        self.assertEqual(printed_pdf('A4', self.scratch(''))[1], [])
         # Nothing was sent: no file for it; the first print's stay.
         self.assertIsNone(page.folder_bytes('pcxlaser-2.prn'))
         self.assertIsNotNone(page.folder_bytes('pcxlaser.prn'))
