@@ -14,8 +14,7 @@ chromium and chromium-driver; pngtopnm of netpbm.
 """
 import base64
 import datetime
-import functools
-import http.server
+import gzip
 import os
 import shutil
 import subprocess
@@ -24,7 +23,12 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.error
+import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), 'web'))
+import serve  # noqa: E402  (web/serve.py)
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -46,14 +50,9 @@ PCX_PROMPT = 'Which PCX file to print?'
 READY_PROMPT = 'Printer Ready, Continue? Y/N'
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
 def start_server(directory):
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    """The page's folder served as scripts/web serve serves it (web/serve.py)."""
+    server = serve.make_server(directory)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -826,6 +825,16 @@ const screen = document.querySelector('#terminal .xterm-screen').getBoundingClie
 return {scroll: document.documentElement.scrollWidth, view: document.documentElement.clientWidth,
         right: ['stop', 'again', 'samples', 'pick-label', 'terminal'].map((id) => box(id).right),
         screen: screen.right, terminal: box('terminal').right, cols: toolsetPage.term.cols};''')
+                    # Nothing moved as the page came up (the terminal's box
+                    # is there before the terminal).
+                    shift = DRIVER.execute_async_script('''
+const done = arguments[arguments.length - 1];
+let total = 0;
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) if (!entry.hadRecentInput) total += entry.value;
+}).observe({type: 'layout-shift', buffered: true});
+requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
+                    self.assertLess(shift, 0.01)
                     self.assertLessEqual(layout['scroll'], layout['view'])
                     for right in layout['right']:
                         self.assertLessEqual(right, layout['view'])
@@ -975,6 +984,46 @@ return leaving.defaultPrevented;''')
         # that it reports.
         for message in self.take_log():
             self.assertIn('manifest', message)
+
+    # ---- Fast on a phone: what the server sends, what the page blocks on.
+
+    def test_server_sends_compressed_files_with_validators(self):
+        def get(name, **headers):
+            request = urllib.request.Request(URL + name, headers=headers)
+            try:
+                with urllib.request.urlopen(request, timeout=WAIT_S) as response:
+                    return response.status, response.headers, response.read()
+            except urllib.error.HTTPError as error:
+                return error.code, error.headers, error.read()
+        cases = [('', 'index.html', 'text/html', True), ('app.js', 'app.js', 'text/javascript', True),
+                 ('const2dbf.wasm', 'const2dbf.wasm', 'application/wasm', True),
+                 ('manifest.webmanifest', 'manifest.webmanifest', 'application/manifest+json', True),
+                 ('icon-192.png', 'icon-192.png', 'image/png', False)]
+        for name, path, kind, compressed in cases:
+            with self.subTest(name=name):
+                whole = read(os.path.join(DIST, path))
+                status, headers, body = get(name, **{'Accept-Encoding': 'gzip, deflate'})
+                self.assertEqual(status, 200)
+                self.assertTrue(headers['Content-Type'].startswith(kind), headers['Content-Type'])
+                self.assertEqual(headers['Cache-Control'], 'no-cache')
+                self.assertEqual(headers.get('Content-Encoding'), 'gzip' if compressed else None)
+                self.assertEqual(gzip.decompress(body) if compressed else body, whole)
+                if compressed:
+                    self.assertLess(len(body), len(whole))
+                # Asked again with its validator: not sent again.
+                status, _, body = get(name, **{'If-None-Match': headers['ETag']})
+                self.assertEqual((status, body), (304, b''))
+                # A client that takes no compression gets the file itself.
+                status, headers, body = get(name)
+                self.assertEqual((status, headers.get('Content-Encoding'), body), (200, None, whole))
+        self.assertEqual(get('nosuch.js')[0], 404)
+        # Nothing outside the folder: the README is two folders up from it.
+        self.assertEqual(get('%2e%2e/%2e%2e/README.md')[0], 404)
+        # Nothing in the page waits for a script before it is drawn.
+        self.open()
+        blocking = [e.get_attribute('src') for e in DRIVER.find_elements(By.CSS_SELECTOR, 'script')
+                    if e.get_attribute('defer') is None and e.get_attribute('async') is None]
+        self.assertEqual(blocking, [])
 
 if __name__ == '__main__':
     if len(sys.argv) < 5:
