@@ -10,7 +10,9 @@ page on this machine (scripts/web serve) and for its tests and benchmark:
   as the page's service worker expects;
 - the types that the page needs (application/wasm, application/manifest+json).
 
-    serve.py FOLDER [PORT]      serves FOLDER on http://localhost:PORT/ (8000)
+    serve.py [--quiet] FOLDER [PORT]   serves FOLDER on http://localhost:PORT/
+                                       (8000; 0: any free port), --quiet
+                                       without a line for each request
 """
 import email.utils
 import functools
@@ -103,11 +105,16 @@ def make_server(folder, port=0, host='127.0.0.1', verbose=False):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
-        raise SystemExit('usage: serve.py FOLDER [PORT]')
-    port = int(sys.argv[2]) if len(sys.argv) == 3 else 8000
-    server = make_server(sys.argv[1], port, verbose=True)
-    print('Serving %s on http://localhost:%d/ (Ctrl-C ends)' % (sys.argv[1], server.server_port), flush=True)
+    arguments = sys.argv[1:]
+    quiet = arguments[:1] == ['--quiet']
+    if quiet:
+        del arguments[0]
+    if len(arguments) not in (1, 2):
+        raise SystemExit('usage: serve.py [--quiet] FOLDER [PORT]')
+    port = int(arguments[1]) if len(arguments) == 2 else 8000
+    server = make_server(arguments[0], port, verbose=not quiet)
+    print('Serving %s on http://localhost:%d/ (Ctrl-C ends)' % (arguments[0], server.server_port),
+          flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
