@@ -241,22 +241,18 @@ function styleSheetElement() {
   };
 }
 
-const term = new Terminal({cols: 80, rows: 25, scrollback: 5000, cursorBlink: true,
-                           fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace', fontSize: 15});
-term.open($('terminal'));
-// The programs never need a typed Tab: Tab and Shift-Tab move the focus on,
-// as everywhere else on the page, and never stay in the terminal.
-term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
-
 // The terminal fills its box (fixed by style.css): 80 columns where they
 // fit at the usual size, else a smaller font, and fewer columns on the
-// narrowest screens, where a long line wraps.
+// narrowest screens, where a long line wraps. Measured before the terminal
+// is made, so that it is drawn once, at its size.
+const TerminalFont = 'DejaVu Sans Mono, Menlo, Consolas, monospace';
+
 function cellSize(fontSize) {
   const probe = document.createElement('span');
   probe.style.position = 'absolute';
   probe.style.visibility = 'hidden';
   probe.style.whiteSpace = 'pre';
-  probe.style.fontFamily = term.options.fontFamily;
+  probe.style.fontFamily = TerminalFont;
   probe.style.fontSize = fontSize + 'px';
   probe.textContent = 'W'.repeat(40);
   document.body.appendChild(probe);
@@ -265,19 +261,34 @@ function cellSize(fontSize) {
   return {width: box.width / 40, height: box.height};
 }
 
-function fitTerminal() {
+function terminalFit() {
   const box = $('terminal');
   const width = box.clientWidth - 8;   // its padding
   const height = box.clientHeight - 8;
-  if (width <= 0 || height <= 0) return;
-  const fontSize = cellSize(15).width * 80 <= width ? 15 : 12;
-  const cell = cellSize(fontSize);
-  if (term.options.fontSize !== fontSize) term.options.fontSize = fontSize;
-  const cols = Math.max(20, Math.min(80, Math.floor(width / cell.width)));
-  const rows = Math.max(5, Math.floor(height / Math.ceil(cell.height)));
-  if (cols !== term.cols || rows !== term.rows) term.resize(cols, rows);
+  if (width <= 0 || height <= 0) return null;
+  const usual = cellSize(15);
+  const fontSize = usual.width * 80 <= width ? 15 : 12;
+  const cell = fontSize === 15 ? usual : cellSize(fontSize);
+  return {
+    fontSize,
+    cols: Math.max(20, Math.min(80, Math.floor(width / cell.width))),
+    rows: Math.max(5, Math.floor(height / Math.ceil(cell.height))),
+  };
 }
-fitTerminal();
+
+const term = new Terminal({cols: 80, rows: 25, fontSize: 15, ...terminalFit(),
+                           scrollback: 5000, cursorBlink: true, fontFamily: TerminalFont});
+term.open($('terminal'));
+// The programs never need a typed Tab: Tab and Shift-Tab move the focus on,
+// as everywhere else on the page, and never stay in the terminal.
+term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+
+function fitTerminal() {
+  const fit = terminalFit();
+  if (!fit) return;
+  if (term.options.fontSize !== fit.fontSize) term.options.fontSize = fit.fontSize;
+  if (fit.cols !== term.cols || fit.rows !== term.rows) term.resize(fit.cols, fit.rows);
+}
 let fitting = false;
 window.addEventListener('resize', () => {
   if (fitting) return;
@@ -393,6 +404,7 @@ let run = null;
 let current = null;
 const page = {
   term, folder, runs: [], firstPromptAt: null, filesAdded: 0,
+  ready: false,  // the first run started (or the chooser shown)
   get lastRun() { return this.runs[this.runs.length - 1] || null; },
   screen() {
     const buffer = term.buffer.active;
@@ -713,16 +725,25 @@ if (location.protocol === 'file:') {
                   'serve its folder with any web server (scripts/web serve) and open the http:// address.';
   setStatus(message);
   show(message + '\r\n');
+  page.ready = true;
   for (const control of document.querySelectorAll('#programs button, #again, #stop, #samples')) {
     control.disabled = true;
   }
 } else {
-  const asked = location.hash.slice(1);
-  if (asked === 'printpreview') choosePreview();
-  else startRun(Programs.includes(asked) ? asked : 'const2dbf');
-  for (const program of Programs) {
-    ProgramRun.compiled(program).catch(() => {});
-    ProgramRun.script(program + '.js').catch(() => {});
-  }
-  previewModule();
+  // The first run once the page is drawn, then the other programs fetched
+  // and compiled ahead of their runs: each a task of its own, so that the
+  // page answers the user in between.
+  setTimeout(() => {
+    const asked = location.hash.slice(1);
+    if (asked === 'printpreview') choosePreview();
+    else startRun(Programs.includes(asked) ? asked : 'const2dbf');
+    page.ready = true;
+    setTimeout(() => {
+      for (const program of Programs) {
+        ProgramRun.compiled(program).catch(() => {});
+        ProgramRun.script(program + '.js').catch(() => {});
+      }
+      setTimeout(previewModule, 0);
+    }, 0);
+  }, 0);
 }

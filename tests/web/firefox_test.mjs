@@ -63,7 +63,7 @@ function linuxRun(program, typed, files, name) {
 async function open(fragment = '') {
   await page.goto('about:blank');
   await page.goto(url + fragment);
-  await page.waitForFunction(() => !!window.toolsetPage, {timeout: WaitMs});
+  await page.waitForFunction(() => !!window.toolsetPage && toolsetPage.ready, {timeout: WaitMs});
 }
 
 const runs = () => page.evaluate(() => toolsetPage.runs.length);

@@ -4,13 +4,16 @@ page from a static server on this machine, the tests type at its terminal,
 add files to its folder and download what the programs made, and hold all of
 it against the Linux programs run on the same input here.
 
-    page_test.py DIST BUILD WORK
+    page_test.py DIST BUILD WORK MODULES
 
 DIST is dist/web, BUILD the native build (its bin/ and the capture builds
 tests/web_reference_pcxdot and _pcxlaser, whose LPT1 is BUILD/tests/web/),
 WORK a scratch folder: it keeps the screenshots of the page after each print
-(print-pcxdot.png, print-pcxlaser.png). Debian's python3 with python3-selenium,
-chromium and chromium-driver; pngtopnm of netpbm.
+(print-pcxdot.png, print-pcxlaser.png, print-pcxdot-2.png) and the PDFs that
+the browser printed; MODULES the node_modules folder holding axe-core.
+Debian's python3 with python3-selenium, chromium and chromium-driver;
+pngtopnm of netpbm, pdfinfo and pdfimages of poppler-utils. The page is
+served by web/serve.py, as scripts/web serve serves it.
 """
 import base64
 import datetime
@@ -119,7 +122,7 @@ class Page:
         self.downloads = downloads
         driver.get('about:blank')
         driver.get(url)
-        wait_for('the page', lambda: self.js('return !!window.toolsetPage'))
+        wait_for('the page', lambda: self.js('return !!window.toolsetPage && toolsetPage.ready'))
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
