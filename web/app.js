@@ -314,23 +314,27 @@ const log = {
     while ($('log').childElementCount > this.kept) $('log').firstElementChild.remove();
     this.fresh = false;
   },
+  // At most one change of the log per line of `text`: a print that counts
+  // its rows writes thousands of carriage returns a second.
   say(text) {
-    for (const piece of text.split(/(\r\n|\n|\r)/)) {
-      if (piece === '\n' || piece === '\r\n') {
+    const lines = text.replace(/\r\n/g, '\n').split('\n');
+    lines.forEach((part, index) => {
+      if (index > 0) {
         if (!this.line) this.newLine();
         this.line = null;
-      } else if (piece === '\r') {
-        this.fresh = true;
-      } else if (piece.length > 0) {
-        // Only what can be read: no control characters or escape codes.
-        const shown = piece.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').replace(/[\x00-\x1f\x7f]/g, '');
-        if (shown.length === 0) continue;
-        if (!this.line) this.newLine();
-        if (this.fresh) this.line.textContent = '';
-        this.fresh = false;
-        this.line.textContent += shown;
       }
-    }
+      const lastCr = part.lastIndexOf('\r');
+      if (lastCr >= 0) {
+        this.fresh = true;
+        part = part.slice(lastCr + 1);
+      }
+      // Only what can be read: no control characters or escape codes.
+      const shown = part.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').replace(/[\x00-\x1f\x7f]/g, '');
+      if (shown.length === 0) return;
+      if (!this.line) this.newLine();
+      this.line.textContent = (this.fresh ? '' : this.line.textContent) + shown;
+      this.fresh = false;
+    });
   },
   sayBytes(bytes) { this.say(this.decoder.decode(bytes, {stream: true})); },
 };

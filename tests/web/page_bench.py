@@ -38,7 +38,7 @@ from page_test import Page, start_browser, start_server, wait_for, READY_PROMPT 
 
 RUNS = 5
 ROWS = 32760
-LIGHTHOUSE_RUNS = 3
+LIGHTHOUSE_RUNS = 5
 
 
 def compressed_size():
@@ -79,6 +79,12 @@ def page_ms(page, program, image):
         'return r.code !== null ? [r.code, r.endedAt - r.startedAt] : null', record))
     if code[0] != 0:
         raise SystemExit('page_bench: %s in the page ended with %d' % (program, code[0]))
+    # The print's stream and picture, which the page keeps in the folder,
+    # taken out again: every run starts on the same folder (each run is
+    # given a copy of the whole folder).
+    page.js('const r = toolsetPage.runs[arguments[0] - 1];'
+            'if (r.files) { toolsetPage.folder.remove(r.files.prn); toolsetPage.folder.remove(r.files.png); }',
+            record)
     return code[1]
 
 
