@@ -278,7 +278,10 @@ function terminalFit() {
 
 const term = new Terminal({cols: 80, rows: 25, fontSize: 15, ...terminalFit(),
                            scrollback: 5000, cursorBlink: true, fontFamily: TerminalFont});
-term.open($('terminal'));
+// Drawn into the page in a task of its own (see the start below).
+function openTerminal() {
+  if (!term.element) term.open($('terminal'));
+}
 // The programs never need a typed Tab: Tab and Shift-Tab move the focus on,
 // as everywhere else on the page, and never stay in the terminal.
 term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
@@ -727,6 +730,7 @@ if (location.protocol === 'file:') {
   // Browsers run no worker for a page opened from the disk.
   const message = 'Opened as a file, the page cannot run the programs (the browser refuses): ' +
                   'serve its folder with any web server (scripts/web serve) and open the http:// address.';
+  openTerminal();
   setStatus(message);
   show(message + '\r\n');
   page.ready = true;
@@ -734,9 +738,10 @@ if (location.protocol === 'file:') {
     control.disabled = true;
   }
 } else {
-  // The first run once the page is drawn, then the other programs fetched
-  // and compiled ahead of their runs: each a task of its own, so that the
-  // page answers the user in between.
+  // The terminal drawn, the first run started, then the other programs
+  // fetched and compiled ahead of their runs: each a task of its own, so
+  // that the page answers the user in between.
+  setTimeout(openTerminal, 0);
   setTimeout(() => {
     const asked = location.hash.slice(1);
     if (asked === 'printpreview') choosePreview();
