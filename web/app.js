@@ -599,6 +599,18 @@ async function showPreview(name, bytes, pngName) {
   clearPreview();
   const asked = previewShown;
   const result = await readStream(bytes);
+  // A print's picture goes into the folder even when another run has
+  // begun meanwhile; the page shows only the last.
+  let blob = null;
+  let pngBytes = null;
+  if (!result.message) {
+    blob = await pagePng(result);
+    pngBytes = new Uint8Array(await blob.arrayBuffer());
+    if (pngName) {
+      folder.put(binaryOf(utf8.encode(pngName)), pngBytes, false);
+      showFolder();
+    }
+  }
   if (asked !== previewShown) return;
   $('preview-panel').hidden = false;
   const prn = $('download-prn');
@@ -624,13 +636,6 @@ async function showPreview(name, bytes, pngName) {
       `${name}: ${result.language}, ${result.width} × ${result.height} dots at ` +
       `${result.dpiX === result.dpiY ? result.dpiX : result.dpiX + ' × ' + result.dpiY} dots per inch, ` +
       `${inches(result.width, result.dpiX)} × ${inches(result.height, result.dpiY)} inches`;
-  const blob = await pagePng(result);
-  const pngBytes = new Uint8Array(await blob.arrayBuffer());
-  if (pngName) {
-    folder.put(binaryOf(utf8.encode(pngName)), pngBytes, false);
-    showFolder();
-  }
-  if (asked !== previewShown) return;
   previewUrl = URL.createObjectURL(blob);
   await new Promise((resolve) => {
     image.onload = resolve;
