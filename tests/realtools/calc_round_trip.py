@@ -19,6 +19,7 @@ dbf2const imports the new value.
 """
 
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -55,7 +56,8 @@ def start_calc(work):
     """A headless office of its own (a fresh profile), listening on a pipe."""
     soffice = rt.require_program("soffice", "libreoffice-calc-nogui")
     pipe = f"dbfcheck_calc_{os.getpid()}"
-    profile = "file://" + os.path.join(work, "profile")
+    # A URL: a blank or an accent of the path percent-encoded.
+    profile = pathlib.Path(work, "profile").as_uri()
     office = subprocess.Popen(
         [soffice, "--headless", "--invisible", "--nologo", "--norestore",
          "--nodefault", f"-env:UserInstallation={profile}",
