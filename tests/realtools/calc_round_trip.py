@@ -21,8 +21,10 @@ dbf2const imports the new value.
 import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 import time
 from fractions import Fraction
 
@@ -39,7 +41,7 @@ FILTER = "dBase"
 CODE_PAGE = "IBM_437"
 # How long Calc may take to start or to end before it counts as hung: a
 # bound for a loaded machine, never a measure of speed.
-HANG_SECONDS = 300
+HANG_SECONDS = 120
 
 
 def properties(uno, **values):
@@ -62,8 +64,19 @@ def start_calc(work):
         [soffice, "--headless", "--invisible", "--nologo", "--norestore",
          "--nodefault", f"-env:UserInstallation={profile}",
          f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True)
     return office, pipe
+
+
+def end_office(office):
+    """The office and every process it started (its launcher starts the
+    office proper as a child): none outlives the test."""
+    try:
+        os.killpg(office.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    office.wait()
 
 
 def connect(uno, office, pipe):
@@ -109,6 +122,10 @@ def update_in_base(uno, context, work, table):
 
 def edit_in_calc(uno, work, table, saved, in_place):
     office, pipe = start_calc(work)
+    # A call into an office that hangs never returns by itself: ended, the
+    # office takes the call down with it, and the test fails saying so.
+    watchdog = threading.Timer(HANG_SECONDS, end_office, [office])
+    watchdog.start()
     try:
         context, desktop = connect(uno, office, pipe)
         updated = update_in_base(uno, context, work, in_place)
@@ -130,9 +147,8 @@ def edit_in_calc(uno, work, table, saved, in_place):
             pass
         office.wait(timeout=HANG_SECONDS)
     finally:
-        if office.poll() is None:
-            office.kill()
-            office.wait()
+        watchdog.cancel()
+        end_office(office)
     return updated
 
 
