@@ -45,3 +45,25 @@ check() {
   fi
   rm -f want.prn
 }
+
+# long_names IMAGE REPORT BYTES-PER-LINE: a name of 79 characters opens the
+# copy of IMAGE that it names (the print is declined); one of 80 or 100
+# characters is refused, never cut, though its first 79 characters name
+# that copy: the message shows those 79, as the program read them.
+long_names() {
+  local name79 long
+  name79=Documents/Image$(printf '%064d' 0)
+  mkdir -p "$name79 scans"
+  cp "$1" "$name79"
+  printf '%s\nN\n' "$name79" | "$program" > out.txt; code=$?
+  { dialogue "$2" "$3"; question; } > want.txt
+  : > want.prn
+  check "79-character name" 0 $code
+  for long in "${name79}s" "$name79 scans/page 1.pcx"; do
+    cp "$1" "$long" 2>/dev/null
+    printf '%s\nY\n' "$long" | "$program" > out.txt; code=$?
+    printf 'Which PCX file to print? CANNOT READ FILE %s\r\n' "$name79" > want.txt
+    : > want.prn
+    check "${#long}-character name" 1 $code
+  done
+}

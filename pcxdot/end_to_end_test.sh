@@ -64,6 +64,8 @@ printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
 : > want.prn
 check "short header" 100 $code
 
+long_names bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8'
+
 # A printer that is out of paper at its first write.
 rm -f "$lpt1" && ln -s /dev/full "$lpt1"
 printf 'bands.pcx\ny\n' | "$program" > out.txt; code=$?

@@ -67,6 +67,8 @@ printf 'two.pcx\n Y\n' | "$program" > out.txt; code=$?
 : > want.prn
 check "declined" 0 $code
 
+long_names two.pcx 'WIDTH = 640  LENGTH =   2' '80'
+
 # A printer that is out of paper at its first write.
 rm -f "$lpt1" && ln -s /dev/full "$lpt1"
 printf 'two.pcx\nY\n' | "$program" > out.txt; code=$?

@@ -319,6 +319,7 @@ bool PosixHost::OutputIsDevice() { return outputIsDevice_; }
 
 int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
+  if (NameTooLong(name)) return PathNotFound;
   struct stat info = {};
   if (Retried([&] { return ::stat(name, &info); }) != 0) {
     return DosErrorOf(HostCall::Lookup, errno);
@@ -329,6 +330,7 @@ int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
 
 int PosixHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return PathNotFound;
   const int fd = AboveStandard(
       Retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
@@ -349,6 +351,7 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
 
 int PosixHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return PathNotFound;
   const int fd = AboveStandard(Retried([&] {
     return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
                   0666);

@@ -71,8 +71,8 @@ bool Widen(unsigned codePage, const char* text, wchar_t* wide, int capacity) {
          ::MultiByteToWideChar(codePage, 0, text, -1, wide, capacity) != 0;
 }
 
-// Room for any name that the programs pass: at most 79 typed bytes, each
-// one character or less.
+// Room for any name that the programs pass: at most 79 typed bytes (and
+// the quotes around them), each one character or less.
 constexpr int NameCapacity = 256;
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
@@ -214,6 +214,7 @@ bool WindowsHost::OutputIsDevice() { return outputIsDevice_; }
 
 int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   wchar_t wide[NameCapacity];
   if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
     return DosErrorOf(HostCall::Lookup, ::GetLastError());
@@ -231,6 +232,7 @@ int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
 
 int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   wchar_t wide[NameCapacity];
   if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
     return DosErrorOf(HostCall::Open, ::GetLastError());
@@ -249,6 +251,7 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
 
 int WindowsHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   wchar_t wide[NameCapacity];
   if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
     return DosErrorOf(HostCall::Open, ::GetLastError());

@@ -71,6 +71,15 @@ for table in sample extreme; do
   printf '%s.kdt\r\n%s.dbf\r\n' $table $table | "$native_bin/const2dbf" > /dev/null
 done
 [ "$(stat -c %s sample.dbf)" = 17901 ] || fail "setup: no table"
+# Names of 79 characters, each the first 79 of longer names (80 and 100
+# characters) that must name no file, also where the longer one exists.
+long79=Documents/Chelator$(printf '%061d' 0)
+long80=${long79}s
+long100="$long79 data 2024/tables.dbf"
+mkdir -p Documents "$long79 data 2024"
+cp sample.kdt "$long79" && cp sample.kdt "$long80" && cp sample.kdt "$long100"
+pcx79=Documents/Scan$(printf '%065d' 0)
+cp sample.pcx "$pcx79" && cp sample.pcx "${pcx79}s"
 
 # pcx BYTES-PER-LINE ROWS SEED: a one-plane image of pseudo-random rows,
 # every byte value among them, in runs and single bytes (testing/random_pcx.awk).
@@ -276,6 +285,21 @@ run import-not-a-table dbf2const 'sample.kdt\r\nx.kdt\r\n'
 run import-into-directory dbf2const 'sample.dbf\r\nfolder\r\n'
 run import-full-disk dbf2const 'sample.dbf\r\n/dev/full\r\n'
 run import-no-input dbf2const ''
+# A name of 79 characters is used; one of 80 or 100 is refused, never cut.
+run export-name-79 const2dbf "$long79\r\nsaved.dbf\r\n"
+run import-into-name-79 dbf2const "sample.dbf\r\n$long79\r\n"
+for long in "$long80" "$long100"; do
+  run "export-name-${#long}" const2dbf "$long\r\nx.dbf\r\n"
+  run "export-into-name-${#long}" const2dbf "sample.kdt\r\n$long\r\n"
+  run "import-name-${#long}" dbf2const "$long\r\nx.kdt\r\n"
+  run "import-into-name-${#long}" dbf2const "sample.dbf\r\n$long\r\n"
+done
+for name in {export,import}-into-name-{80,100}; do
+  cmp -s "windows/$name/$long79" fixtures/sample.kdt ||
+    fail "$name: the file of the first 79 characters changed"
+done
+grep -q 'UNABLE TO CREATE DBase FILE' windows/export-into-name-80/console.out ||
+  fail "export-into-name-80: not refused"
 
 # The table is dated today by the Windows clock (GetLocalTime): checked on
 # a run of its own, the comparisons leave the date out.
@@ -306,6 +330,8 @@ for program in pcxdot pcxlaser; do
   run "$program-missing" $program 'absent.pcx\r\n' present
   run "$program-directory" $program 'folder\r\n' present
   run "$program-empty-name" $program '\r\n' present
+  run "$program-name-79" $program "$pcx79\r\nN\r\n" present
+  run "$program-name-80" $program "${pcx79}s\r\nY\r\n" present
   run "$program-no-printer" $program 'sample.pcx\r\nY\r\n' missing
   # A printer on a full disk: out of paper (159).
   run "$program-printer-full" $program 'sample.pcx\r\nY\r\n' full
