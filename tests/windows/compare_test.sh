@@ -22,7 +22,8 @@
 # Beyond the comparisons: Ctrl-C at a prompt (Wine turns SIGINT into the
 # console's Ctrl-C event), a standard output whose reader has gone, and
 # names typed with letters of the OEM code page 437 (how Wine reads piped
-# input), which must reach the files of those UTF-16 names.
+# input), which must reach the files of those UTF-16 names, and names in
+# double quotes, which name the files inside them.
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/testing/e2e.sh" || exit 1
@@ -54,7 +55,7 @@ as_root=false
 unlock() { find "$work" -name 'readonly*' -exec chattr -i {} + 2>/dev/null; }
 [ -d "$work" ] && unlock
 e2e_start "$work"
-trap 'unlock; rm -f "$lpt1_link"' EXIT
+trap 'unlock; rm -f "$lpt1_link" "$WINEPREFIX/dosdevices/q:"' EXIT
 
 # The prefix is made (or brought up to date) before any run is compared,
 # so that Wine's messages of that stay out of the runs.
@@ -300,6 +301,33 @@ for name in {export,import}-into-name-{80,100}; do
 done
 grep -q 'UNABLE TO CREATE DBase FILE' windows/export-into-name-80/console.out ||
   fail "export-into-name-80: not refused"
+
+# Names in one pair of double quotes, as "Copy as path" gives them, name
+# the files inside the quotes on Windows (on Linux a quote is a character
+# of the name): a full path with blanks, on a drive Q: of the prefix made
+# for it, and a name of 79 characters inside its quotes; 80 there are
+# refused.
+quoted=$work/windows/quoted
+mkdir -p "$quoted/my files" && cd "$quoted" || exit 1
+cp "$work/fixtures/sample.kdt" "my files/sample file.kdt"
+ln -sfn "$quoted" "$WINEPREFIX/dosdevices/q:"
+full_kdt='Q:\my files\sample file.kdt'
+name79=$(printf 'q%.0s' $(seq 79))
+printf '"%s"\r\n"my files\\out file.dbf"\r\n' "$full_kdt" |
+  "$wine_run" "$winbin/const2dbf.exe" > export.out; code=$?
+expect_code "quoted full path" 0 $code
+grep -q 'SAVE TO? SUCCESSFUL' export.out || fail "quoted full path: $(cat export.out)"
+[ "$(stat -c %s "my files/out file.dbf" 2>/dev/null)" = 17901 ] || fail "quoted full path: no table"
+printf '"my files\\out file.dbf"\r\n"%s"\r\n' "$name79" |
+  "$wine_run" "$winbin/dbf2const.exe" > import.out; code=$?
+expect_code "quoted 79 characters" 0 $code
+cmp -s "$name79" "$work/fixtures/sample.kdt" || fail "quoted 79 characters: no constants file"
+printf '"%sq"\r\n' "$name79" | "$wine_run" "$winbin/dbf2const.exe" > long.out; code=$?
+expect_code "quoted 80 characters" 0 $code
+[ "$(cat long.out)" = "NAME OF DBASEIII FILE TO CONVERT? \"$name79 FILE NOT FOUND"$'\r' ] ||
+  fail "quoted 80 characters: $(cat long.out)"
+rm -f "$WINEPREFIX/dosdevices/q:"
+cd "$work" || exit 1
 
 # The table is dated today by the Windows clock (GetLocalTime): checked on
 # a run of its own, the comparisons leave the date out.
