@@ -4,7 +4,8 @@
 # this version), the full README (as it is installed, without the README
 # test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
-# otherwise) and the samples, nothing else; the programs need no DLL beyond
+# otherwise; each notice whole, as its Debian package's copyright file has
+# it) and the samples, nothing else; the programs need no DLL beyond
 # Windows' own, carry their version information and the hardening of the
 # PE header; every command that README.txt shows of a program runs as it
 # says, from the zip unpacked into C:\ as it says; and the programs run
@@ -58,6 +59,10 @@ for text in README.txt:"$work/README.txt.want" README.md:"$work/README.md.want" 
   [ "$(grep -c $'\r$' "$file")" = "$(wc -l < "$file")" ] || fail "$file: a line without CR LF"
   tr -d '\r' < "$file" | cmp -s - "$original" || fail "$file is not $original"
 done
+# Each library's notice whole, as the copyright file of the Debian package
+# that the library came from gives it.
+python3 "$here/notices.py" THIRD-PARTY-NOTICES.txt > "$work/notices.txt" ||
+  fail "THIRD-PARTY-NOTICES.txt: $(grep FAIL "$work/notices.txt")"
 cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt differs"
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
