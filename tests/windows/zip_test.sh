@@ -8,7 +8,8 @@
 # it) and the samples, nothing else; the programs need no DLL beyond
 # Windows' own, carry their version information and the hardening of the
 # PE header; every command that README.txt shows of a program runs as it
-# says, from the zip unpacked into C:\ as it says; and the programs run
+# says, from the zip unpacked into C:\ as it says, and each message of its
+# table comes as it says; and the programs run
 # from there under Wine: the sample constants exported with the name typed
 # as on Windows, a PCX image named, and no printer (this prefix has no
 # LPT1), error 2 at the first prompt.
@@ -103,5 +104,9 @@ rm -f "$WINEPREFIX/dosdevices/lpt1"
 printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
 python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
   fail "README.txt shows a command that the zip's programs do not take as it says"
+# Its table of messages, each brought about.
+python3 "$here/readme_txt.py" messages "$drive_c/$folder/README.txt" "$drive_c/$folder" \
+  "$work/messages" "$wine_run" "$WINEPREFIX/dosdevices/lpt1" ||
+  fail "README.txt's table of messages is not what the programs say"
 
 e2e_end "The Windows zip unpacks to what it should hold, and its programs run as its README.txt says."
