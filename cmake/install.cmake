@@ -1,5 +1,6 @@
 # Install rules. `cmake --install BUILD --prefix P` puts the four programs
-# and the print preview in P/bin, a manual page for each in
+# and the print preview in P/bin, the capture builds of pcxdot and pcxlaser
+# in P/lib/chelator-toolset/capture, a manual page for each in
 # P/share/man/man1, the README and the licence in DOCDIR
 # (P/share/doc/chelator-toolset, or where CMAKE_INSTALL_DOCDIR says) and the
 # samples in DOCDIR/examples.
@@ -30,6 +31,10 @@ set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
 toolset_static_runtime(printpreview)
 
 install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The capture builds of the printing programs, which print into print.prn
+# in the current folder: not on the PATH, beside the package's other files.
+set(TOOLSET_CAPTURE_DIR lib/${TOOLSET_PACKAGE_NAME}/capture)
+install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this
 # build and the folder of the installed samples filled in.

@@ -8,5 +8,7 @@
 
 // Sets up this process's host, with `printerPath` standing for LPT1, and
 // returns it; called once, at the start of main(). It installs the Ctrl-C
-// handling and asks once what standard output is.
-Platform& StartHost(const char* printerPath);
+// handling and asks once what standard output is. LPT1 is never created,
+// but in a capture build that makes its capture file (`makeCapture`) when
+// it is missing.
+Platform& StartHost(const char* printerPath, bool makeCapture = false);

@@ -46,6 +46,25 @@ check() {
   rm -f want.prn
 }
 
+# shipped_capture IMAGE ANSWERS: the capture build that the packages ship
+# (`shipped`), run in a folder of its own without print.prn, makes that file
+# and prints into it what the test build printed into `lpt1` for the same
+# image and answers; a second run empties it first.
+shipped_capture() {
+  local here=$PWD
+  printf '%b' "$2" | "$program" > want.txt
+  cp "$lpt1" want.prn
+  mkdir -p shipped && cp "$1" shipped/ && cd shipped || return
+  printf '%b' "$2" | "$shipped" > out.txt; code=$?
+  expect_code "shipped capture build" 0 $code
+  cmp -s out.txt ../want.txt || fail "shipped capture build: console differs"
+  cmp -s print.prn ../want.prn || fail "shipped capture build: print.prn is not the print"
+  printf 'old bytes and more of them' > print.prn
+  printf '%b' "$2" | "$shipped" > out.txt
+  cmp -s print.prn ../want.prn || fail "shipped capture build: print.prn was not emptied"
+  cd "$here" && rm -rf shipped want.prn
+}
+
 # long_names IMAGE REPORT BYTES-PER-LINE: a name of 79 characters opens the
 # copy of IMAGE that it names (the print is declined); one of 80 or 100
 # characters is refused, never cut, though its first 79 characters name

@@ -9,6 +9,7 @@ source "$here/../pcx/end_to_end_lib.sh" || exit 1
 program=$1
 lpt1=$2
 work=$3
+shipped=$4  # the capture build that the packages ship
 e2e_start "$work"
 
 # A two-band image, 8 bytes per line: band 1 has the diagonal in byte
@@ -64,6 +65,7 @@ printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
 : > want.prn
 check "short header" 100 $code
 
+shipped_capture bands.pcx 'bands.pcx\nY\n'
 long_names bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8'
 
 # A printer that is out of paper at its first write.

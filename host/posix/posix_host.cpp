@@ -270,7 +270,8 @@ int DosErrorOf(HostCall call, int hostError) {
   return DefaultDosError(call);
 }
 
-PosixHost::PosixHost(const char* printerPath) {
+PosixHost::PosixHost(const char* printerPath, bool makeCapture)
+    : makeCapture_(makeCapture) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
   // A terminal's Ctrl-C arrives as a byte when its signal keys are off.
@@ -412,7 +413,9 @@ int PosixHost::OpenPrinter() {
   // The writes then block as usual.
   const int fd = AboveStandard(Retried([&] {
     return ::open(printerPath_,
-                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                      (makeCapture_ ? O_CREAT : 0),
+                  0666);
   }));
   if (fd < 0) return DosErrorOf(HostCall::PrinterOpen, errno);
   const int flags = Retried([&] { return ::fcntl(fd, F_GETFL); });
@@ -489,7 +492,7 @@ void PosixHost::Exit(int code) {
   ::_exit(code & 0xFF);
 }
 
-Platform& StartHost(const char* printerPath) {
-  static PosixHost host(printerPath);
+Platform& StartHost(const char* printerPath, bool makeCapture) {
+  static PosixHost host(printerPath, makeCapture);
   return host;
 }

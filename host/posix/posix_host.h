@@ -13,7 +13,9 @@ class PosixHost final : public Platform {
   // limit fails like any other write; SIGTERM and SIGHUP, unless ignored,
   // still end the program, once the printer's terminal mode is put back.
   // Asks once what standard input and output are.
-  explicit PosixHost(const char* printerPath);
+  // A capture build (`makeCapture`) makes the file of `printerPath` when it
+  // is missing; any other never creates its printer.
+  explicit PosixHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer go: its terminal mode as it was, its descriptor
   // closed.
   ~PosixHost() override;
@@ -48,6 +50,7 @@ class PosixHost final : public Platform {
   [[nodiscard]] int PutBackPrinterMode();
 
   char printerPath_[4096] = {};
+  bool makeCapture_ = false;
   int printer_ = -1;       // the printer's descriptor, or -1 for none
   int printerMode_ = -1;   // the record of its changed mode, or -1
   bool inputIsTerminal_ = false;

@@ -119,7 +119,7 @@ int WebHost::ClosePrinter() { return 0; }
 void WebHost::Exit(int code) { web_exit(code & 0xFF); }
 
 // The page fixes what LPT1 is: `printerPath` is not used.
-Platform& StartHost(const char*) {
+Platform& StartHost(const char*, bool) {
   static WebHost host(Folder());
   return host;
 }

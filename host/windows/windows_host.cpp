@@ -148,7 +148,8 @@ HANDLE OpenForWriting(const wchar_t* name, DWORD disposition) {
 
 }  // namespace
 
-WindowsHost::WindowsHost(const char* printerPath) {
+WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
+    : makeCapture_(makeCapture) {
   // A path fixed at build time, in the UTF-8 of the build files. One that
   // is not text, or too long, stays empty: the printer then cannot open.
   if (!Widen(CP_UTF8, printerPath, printerPath_,
@@ -352,7 +353,8 @@ int WindowsHost::OpenPrinter() {
   // one printer at a time.
   if (printer_ != nullptr) ::CloseHandle(printer_);
   printer_ = nullptr;
-  const HANDLE printer = OpenForWriting(printerPath_, OPEN_EXISTING);
+  const HANDLE printer =
+      OpenForWriting(printerPath_, makeCapture_ ? OPEN_ALWAYS : OPEN_EXISTING);
   if (printer == INVALID_HANDLE_VALUE) {
     return DosErrorOf(HostCall::PrinterOpen, ::GetLastError());
   }
@@ -383,7 +385,7 @@ void WindowsHost::Exit(int code) {
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }
 
-Platform& StartHost(const char* printerPath) {
-  static WindowsHost host(printerPath);
+Platform& StartHost(const char* printerPath, bool makeCapture) {
+  static WindowsHost host(printerPath, makeCapture);
   return host;
 }

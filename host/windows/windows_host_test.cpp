@@ -347,6 +347,24 @@ TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
   EXPECT_EQ(directory.OpenPrinter(), 5);
 }
 
+// A capture build makes its missing file and empties one that is there; a
+// missing folder or a folder still fails.
+TEST_F(HostFiles, ACaptureBuildMakesItsMissingFile) {
+  WindowsHost host("print.prn", true);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_TRUE(fs::is_regular_file("print.prn"));
+  const std::uint8_t bytes[] = {0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(host.ClosePrinter(), 0);
+  EXPECT_EQ(fs::file_size("print.prn"), 2u);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_EQ(fs::file_size("print.prn"), 0u);
+  EXPECT_EQ(host.ClosePrinter(), 0);
+  EXPECT_EQ(WindowsHost("no\\such\\print.prn", true).OpenPrinter(), 3);
+  fs::create_directory("folder");
+  EXPECT_EQ(WindowsHost("folder", true).OpenPrinter(), 5);
+}
+
 // Wine's Z: drive reaches the Linux /dev/full, a disk that is always full.
 TEST_F(HostFiles, AFullDiskIs101) {
   if (!UnderWine()) GTEST_SKIP() << "needs Wine's Z:\\dev\\full";

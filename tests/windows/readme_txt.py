@@ -18,8 +18,8 @@ its prompt; a program whose answers the README shows after the command is
 given those answers and must write exactly those prompts and its final
 message. Commands of Windows itself (set, net use, ...) are not run, but
 must be among those known here, so that a mistyped program name is
-caught. C:\\capture holds the capture print.prn, and answers.txt in the
-folder the answers of the README's const2dbf dialogue.
+caught. The folders of the README's prompts are there, and answers.txt in
+the zip's folder holds the answers of the README's const2dbf dialogue.
 
 messages: runs the zip's programs (in PROGRAMS, the samples in its
 examples folder) under Wine in the folder WORK, each on the inputs that
@@ -42,7 +42,10 @@ DEFAULT_ANSWERS = {
     "dbf2const": b"bare.dbf\r\nbare.kdt\r\n",
 }
 # Commands of Windows itself that the README shows (first words, lower case).
-WINDOWS_COMMANDS = {"set", "$env:path", "net", "start", "get-content", "set-content", "chcp"}
+WINDOWS_COMMANDS = {"set", "$env:path", "net", "start", "get-content", "set-content", "chcp",
+                    "mkdir", "cd", "copy"}
+# The printing programs' question whose answer follows its "Y/N ".
+READY = "Printer Ready, Continue? Y/N "
 
 COMMAND = re.compile(r"^    (PS )?([A-Z]:\\[^>]*)> (.+)$")
 HEADING = re.compile(r"^[A-Z][A-Z0-9 ]*$")
@@ -158,6 +161,7 @@ def first_word(stage):
     word = stage.split()[0].lower()
     if word.startswith(".\\"):
         word = word[2:]
+    word = word.rsplit("\\", 1)[-1]
     if word.endswith(".exe"):
         word = word[:-4]
     return word
@@ -188,7 +192,8 @@ def run_commands(argv):
         program = first_word(stage)
         cwd = os.path.join(drive_c, *where[3:].split("\\")) if len(where) > 3 else drive_c
         words = stage.split()
-        words[0] = program + ".exe"
+        # A program named by its path (the capture builds) is run from there.
+        words[0] = words[0] + ".exe" if "\\" in words[0] else program + ".exe"
         if program == "printpreview":
             # cmd finds a program in the current folder; the zip's folder is
             # not on this prefix's PATH, so it is named in full.
@@ -199,7 +204,8 @@ def run_commands(argv):
                 stdin = f.read()
         questions = [line for line in shown if "? " in line]
         if questions:
-            stdin = "".join(line.split("? ", 1)[1] + "\r\n" for line in questions).encode()
+            stdin = "".join((line[len(READY):] if line.startswith(READY) else line.split("? ", 1)[1])
+                            + "\r\n" for line in questions).encode()
         if stdin is None and program == "printpreview":
             stdin = b""  # it asks nothing
         if stdin is None and "<" not in words:
@@ -224,7 +230,20 @@ def run_commands(argv):
         if ">" in words:
             with open(os.path.join(cwd, words[words.index(">") + 1]), "rb") as f:
                 output = f.read()
-        if questions:
+        if program in ("pcxdot", "pcxlaser"):
+            # The dialogue's lines, then the count of rows and the last
+            # message on one line; a capture build's file in the folder.
+            text = output.decode("latin-1")
+            for line in shown[:-1]:
+                if "? " not in line and line not in text:
+                    fail(f"{name}: wrote {output[:200]!r}, without the README's {line!r}")
+            if not text.endswith(shown[-1] + "\r\n"):
+                fail(f"{name}: wrote {output[-80:]!r}, not ending with {shown[-1]!r}")
+            capture = os.path.join(cwd, "print.prn")
+            if "\\capture\\" in words[0].lower() and not (os.path.exists(capture) and
+                                                        os.path.getsize(capture) > 0):
+                fail(f"{name}: no print in print.prn")
+        elif questions:
             want = "".join(line.split("? ", 1)[0] + "? " for line in questions)
             want += shown[len(questions)] + "\r\n"
             if output != want.encode():

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
-# five programs, the Windows user's README.txt (windows/README.txt.in for
+# five programs, the capture builds of the two printing programs in its
+# capture folder, the Windows user's README.txt (windows/README.txt.in for
 # this version), the full README (as it is installed, without the README
 # test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
@@ -34,6 +35,9 @@ $folder/LICENSE.txt
 $folder/README.md
 $folder/README.txt
 $folder/THIRD-PARTY-NOTICES.txt
+$folder/capture/
+$folder/capture/pcxdot.exe
+$folder/capture/pcxlaser.exe
 $folder/const2dbf.exe
 $folder/dbf2const.exe
 $folder/examples/
@@ -68,12 +72,12 @@ cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt dif
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
 sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+  pcxlaser.exe printpreview.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview capture/pcxdot capture/pcxlaser; do
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
-      "\"OriginalFilename\", \"$program.exe\"" '"ProductName", "Chelator toolset"'; do
+      "\"OriginalFilename\", \"${program#capture/}.exe\"" '"ProductName", "Chelator toolset"'; do
     grep -qF "$value" <<< "$info" || fail "$program.exe: no $value in its version information"
   done
   grep -q '"FileDescription", "[A-Z]' <<< "$info" || fail "$program.exe: no description"
@@ -89,21 +93,32 @@ code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
 expect "pcxlaser without a printer" 2 $code 'Runtime error 002 at 1401:0001.\r\n'
 
-# README.txt's commands, with the zip unpacked into C:\ as it says, LPT1 a
-# capture file in C:\capture, printed by pcxdot for printpreview to show,
-# and the README's answers in answers.txt.
+# README.txt's commands, with the zip unpacked into C:\ as it says, its
+# folder C:\prints made (the capture build prints into print.prn there, made
+# by the print, for printpreview to show), and the README's answers in
+# answers.txt.
 drive_c=$WINEPREFIX/drive_c
-rm -rf "${drive_c:?}/$folder" "$drive_c/capture"
+rm -rf "${drive_c:?}/$folder" "$drive_c/prints"
 (cd "$drive_c" && unzip -q "$zip") || fail "unzip into C:"
-mkdir -p "$drive_c/capture" && : > "$drive_c/capture/print.prn"
-ln -sf "$drive_c/capture/print.prn" "$WINEPREFIX/dosdevices/lpt1"
-code=0
-(cd "$drive_c/$folder" && printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxdot.exe > "$work/capture.txt") || code=$?
+mkdir -p "$drive_c/prints"
 rm -f "$WINEPREFIX/dosdevices/lpt1"
-[ "$code" = 0 ] && [ -s "$drive_c/capture/print.prn" ] || fail "pcxdot into C:\\capture: exit code $code"
 printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
 python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
   fail "README.txt shows a command that the zip's programs do not take as it says"
+# The capture builds print what the device builds send to LPT1, into
+# print.prn of the current folder, which they make.
+for program in pcxdot pcxlaser; do
+  mkdir -p "$work/capture-$program" && rm -f "$work/capture-$program/print.prn"
+  : > "$work/device-$program.prn"
+  ln -sf "$work/device-$program.prn" "$WINEPREFIX/dosdevices/lpt1"
+  printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" $program.exe > /dev/null
+  rm -f "$WINEPREFIX/dosdevices/lpt1"
+  printf '..\\%s\\examples\\sample.pcx\r\nY\r\n' "$folder" |
+    (cd "$work/capture-$program" && "$wine_run" "$OLDPWD/capture/$program.exe" > out.txt); code=$?
+  expect_code "capture\\$program.exe" 0 $code
+  [ -s "$work/device-$program.prn" ] && cmp -s "$work/capture-$program/print.prn" "$work/device-$program.prn" ||
+    fail "capture\\$program.exe: print.prn is not the print of $program.exe"
+done
 # Its table of messages, each brought about.
 python3 "$here/readme_txt.py" messages "$drive_c/$folder/README.txt" "$drive_c/$folder" \
   "$work/messages" "$wine_run" "$WINEPREFIX/dosdevices/lpt1" ||
