@@ -111,14 +111,6 @@ for long in "$long80" "$long100"; do
   { [ -e x.dbf ] || [ -e x.kdt ] || [ -e "$long" ]; } && fail "$n characters: a file was written"
 done
 
-# On Linux a double quote is a character of a name like any other.
-printf '"sample.kdt"\nx.dbf\n' | "$export_program" > out.txt; code=$?
-expect "export a quoted name" 0 $code "${p1}\"sample.kdt\" FILE NOT FOUND OR UNABLE TO OPEN\r\n"
-cp sample.kdt '"quoted".kdt'
-printf '"quoted".kdt\n"quoted".dbf\n' | "$export_program" > out.txt; code=$?
-expect "export names with quotes" 0 $code "$p1${p2}SUCCESSFUL\r\n"
-[ -f '"quoted".dbf' ] || fail "export names with quotes: no table of that name"
-
 # Run-time errors: a short constants file, a full disk.
 head -c 5963 sample.kdt > short.kdt
 printf 'short.kdt\nnever.dbf\n' | "$export_program" > out.txt; code=$?

@@ -66,6 +66,18 @@ printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
 check "short header" 100 $code
 
 shipped_capture bands.pcx 'bands.pcx\nY\n'
+# On Linux a double quote is a character of a name like any other (this
+# script runs the Linux programs only; Windows takes the name inside).
+cp bands.pcx '"bands".pcx'
+printf '"bands.pcx"\n' | "$program" > out.txt; code=$?
+printf 'Which PCX file to print? CANNOT READ FILE "bands.pcx"\r\n' > want.txt
+: > want.prn
+check "a name in quotes" 1 $code
+printf '"bands".pcx\nN\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question; } > want.txt
+: > want.prn
+check "a name with quotes in it" 0 $code
+
 long_names bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8'
 
 # A printer that is out of paper at its first write.
