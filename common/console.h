@@ -55,8 +55,8 @@ void WriteLine(Run& run, std::string_view text);
 // Reads one line of standard input: its first `capacity` characters (at
 // most LineCapacity, whatever `capacity` says) up to the line end (CR, LF or
 // CR LF) are the text; the rest of the line and its line end are dropped,
-// but for the first LineRoom characters as typed. A
-// line ends at its CR without waiting for the byte after it; an LF that comes
+// but for the first LineRoom characters, kept as typed for the host. A line
+// ends at its CR without waiting for the byte after it; an LF that comes
 // next is part of that line end. The byte 1Ah, like the end of descriptor 0, is
 // the end of the input: it is not consumed, and a line read there is empty.
 void ReadLine(Run& run, LineText& line, std::size_t capacity);
