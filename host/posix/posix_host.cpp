@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -64,11 +66,14 @@ constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
     {ETIMEDOUT, NotReady},
 }};
 
-// Errors of opening the printer that say the device is not there to take
-// bytes now: a FIFO with no reader, a device node with no device behind it.
-constexpr std::array<ErrorRow, 2> PrinterOpenErrors{{
+// Errors of opening the printer that say the device cannot take bytes now:
+// a FIFO with no reader, a device node with no device behind it, a port that
+// another program holds, one that does not answer.
+constexpr std::array<ErrorRow, 4> PrinterOpenErrors{{
     {ENXIO, NotReady},
     {ENODEV, NotReady},
+    {EBUSY, NotReady},
+    {ETIMEDOUT, NotReady},
 }};
 
 template <std::size_t N>
@@ -164,7 +169,10 @@ extern "C" void EndOnInterrupt(int) { EndAtOnce(); }
 
 // A signal that ends the program as it always does, once the terminal modes
 // are back: the action is the default again on entry (SA_RESETHAND), so the
-// signal raised again ends the process, with that signal as its status.
+// signal raised again ends the process, with that signal as its status. It
+// is blocked while the handler runs, so it ends the process when the
+// handler returns; a crash signal of a faulting instruction would end it
+// again there anyway.
 extern "C" void EndBySignal(int signal) {
   const int error = errno;
   PutBackEveryMode();
@@ -172,26 +180,85 @@ extern "C" void EndBySignal(int signal) {
   ::raise(signal);
 }
 
+// Sets the action of `signal`: whether sigaction took it.
+bool TrySetAction(int signal, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(signal, &action, nullptr) == 0;
+}
+
 // Sets the action of `signal`. sigaction fails only for a signal number or
 // an action that is not valid, a fault of this code and never of the user's
 // setup: the process stops at once then, rather than run without the
 // handling it promises.
 void SetAction(int signal, void (*handler)(int), int flags) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  if (::sigaction(signal, &action, nullptr) != 0) std::abort();
+  if (!TrySetAction(signal, handler, flags)) std::abort();
 }
+
+// How a signal that ends the program is set up: on the crash stack or not,
+// and whether the system may refuse it. An emulator (qemu-user) keeps some
+// real-time signals for itself and refuses them: they stay as they were.
+enum class Ending { OnItsStack, OnTheCrashStack, RealTime };
 
 // The action of `signal` ends the process unless the parent set it to be
 // ignored (nohup), which it stays.
-void EndBySignalUnlessIgnored(int signal) {
+void EndBySignalUnlessIgnored(int signal, Ending ending) {
   struct sigaction current = {};
-  if (::sigaction(signal, nullptr, &current) != 0) std::abort();
+  if (::sigaction(signal, nullptr, &current) != 0) {
+    if (ending == Ending::RealTime) return;
+    std::abort();
+  }
   if (current.sa_handler == SIG_IGN) return;
-  // The C library writes the flag as an unsigned number; sa_flags is int.
-  SetAction(signal, EndBySignal, static_cast<int>(SA_RESETHAND));
+  // The C library writes the flags as unsigned numbers; sa_flags is int.
+  const int flags = static_cast<int>(SA_RESETHAND);
+  switch (ending) {
+    case Ending::OnItsStack:
+      SetAction(signal, EndBySignal, flags);
+      return;
+    case Ending::OnTheCrashStack:
+      SetAction(signal, EndBySignal, flags | static_cast<int>(SA_ONSTACK));
+      return;
+    case Ending::RealTime:
+      static_cast<void>(TrySetAction(signal, EndBySignal, flags));
+      return;
+  }
+}
+
+// The signals whose default ends the process, other than those that the
+// host handles itself (SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ) and the real-time
+// signals: a request to end, a timer or a limit.
+constexpr int EndingSignals[] = {
+    SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The signals of a crash, which may come of a stack that is full: their
+// handler runs on a stack of its own.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                SIGABRT, SIGTRAP, SIGSYS};
+
+// The stack of the crash signals' handler: far more than the handler needs
+// (one tcsetattr per terminal) and than the kernel's frame of a signal on
+// any machine. Without it (a system that refuses it) the handler runs on the
+// stack of the crash, which serves every crash but a stack overflow.
+alignas(16) unsigned char crashStack[64 * 1024];
+
+void UseCrashStack() {
+  stack_t stack = {};
+  stack.ss_sp = crashStack;
+  stack.ss_size = sizeof crashStack;
+  stack.ss_flags = 0;
+  static_cast<void>(::sigaltstack(&stack, nullptr));
 }
 
 void InstallSignals() {
@@ -201,8 +268,16 @@ void InstallSignals() {
   // A file-size limit is then a write that fails with EFBIG, like a full
   // disk, rather than the end of the program.
   SetAction(SIGXFSZ, SIG_IGN, 0);
-  EndBySignalUnlessIgnored(SIGTERM);
-  EndBySignalUnlessIgnored(SIGHUP);
+  for (const int signal : EndingSignals) {
+    EndBySignalUnlessIgnored(signal, Ending::OnItsStack);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    EndBySignalUnlessIgnored(signal, Ending::RealTime);
+  }
+  UseCrashStack();
+  for (const int signal : CrashSignals) {
+    EndBySignalUnlessIgnored(signal, Ending::OnTheCrashStack);
+  }
 }
 
 // Waits until descriptor `fd` is ready for `events` (or has failed, which
@@ -287,6 +362,14 @@ PosixHost::PosixHost(const char* printerPath, bool makeCapture)
 int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
                             std::size_t& got) {
   got = 0;
+  if (typedAheadLength_ > 0) {
+    // Bytes taken while looking for Ctrl-C, none of them 03h.
+    got = std::min(size, typedAheadLength_);
+    std::memcpy(buffer, typedAhead_, got);
+    std::memmove(typedAhead_, typedAhead_ + got, typedAheadLength_ - got);
+    typedAheadLength_ -= got;
+    return 0;
+  }
   for (;;) {
     const ssize_t n = Retried([&] { return ::read(0, buffer, size); });
     if (n >= 0) {
@@ -309,7 +392,39 @@ int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
   }
 }
 
+void PosixHost::LookForCtrlC() {
+  if (!inputIsTerminal_ || typedAheadLength_ == sizeof typedAhead_) return;
+  // With its signal keys on, the terminal sends SIGINT itself, and a line
+  // typed ahead stays whole for the shell after the program.
+  struct termios mode = {};
+  if (::tcgetattr(0, &mode) != 0 || (mode.c_lflag & ISIG) != 0) return;
+  // A background job (its terminal's foreground is another process group)
+  // would take its shell's input, or be stopped for reading.
+  const pid_t foreground = ::tcgetpgrp(0);
+  if (foreground != -1 && foreground != ::getpgrp()) return;
+  // Bytes that a read gets at once: in canonical mode those of whole
+  // lines; a read of no more than that never waits, whatever VMIN says.
+  int waiting = 0;
+  if (::ioctl(0, FIONREAD, &waiting) != 0 || waiting <= 0) return;
+  const std::size_t wanted =
+      std::min(sizeof typedAhead_ - typedAheadLength_,
+               static_cast<std::size_t>(waiting));
+  const ssize_t n = Retried([&] {
+    return ::read(0, typedAhead_ + typedAheadLength_, wanted);
+  });
+  // A read that fails here fails again at the next prompt, which reports it.
+  if (n <= 0) return;
+  const std::size_t got = static_cast<std::size_t>(n);
+  if (std::memchr(typedAhead_ + typedAheadLength_, 0x03, got) != nullptr) {
+    EndAtOnce();
+  }
+  typedAheadLength_ += got;
+}
+
 int PosixHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
+  // As DOS's console output did: a Ctrl-C typed meanwhile (a print runs
+  // between two prompts) ends the program before it writes more.
+  LookForCtrlC();
   const int error = WriteAll(1, data, size, true);
   if (error == 0) return 0;
   return DosErrorOf(outputIsFile_ ? HostCall::FileWrite : HostCall::DeviceWrite,

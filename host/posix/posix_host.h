@@ -10,11 +10,12 @@ class PosixHost final : public Platform {
   // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
   // SIGQUIT end the program at once with exit code 255; SIGPIPE and SIGXFSZ
   // are ignored, so that a write to a closed pipe or past the file-size
-  // limit fails like any other write; SIGTERM and SIGHUP, unless ignored,
-  // still end the program, once the printer's terminal mode is put back.
-  // Asks once what standard input and output are.
-  // A capture build (`makeCapture`) makes the file of `printerPath` when it
-  // is missing; any other never creates its printer.
+  // limit fails like any other write; every other signal that ends a
+  // program (SIGTERM, SIGHUP, a timer, a limit, a crash), unless ignored,
+  // still ends it by that signal, once the printer's terminal mode is put
+  // back. Asks once what standard input and output are. A capture build
+  // (`makeCapture`) makes the file of `printerPath` when it is missing; any
+  // other never creates its printer.
   explicit PosixHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer go: its terminal mode as it was, its descriptor
   // closed.
@@ -48,9 +49,20 @@ class PosixHost final : public Platform {
   // descriptor stays open. Called before the printer is closed; again, it
   // does nothing.
   [[nodiscard]] int PutBackPrinterMode();
+  // Ends the program as at Ctrl-C if a 03h waits on a terminal that is
+  // standard input with its signal keys off, without waiting for input;
+  // every other byte waiting there is kept for the next read. Reads
+  // nothing when the program is not in the terminal's foreground, where the
+  // bytes are its shell's.
+  void LookForCtrlC();
 
   char printerPath_[4096] = {};
   bool makeCapture_ = false;
+  // Bytes typed ahead that LookForCtrlC took from the terminal, first in
+  // the next reads: as much as a terminal's input queue holds; once full,
+  // the rest stays in the terminal.
+  std::uint8_t typedAhead_[4096] = {};
+  std::size_t typedAheadLength_ = 0;
   int printer_ = -1;       // the printer's descriptor, or -1 for none
   int printerMode_ = -1;   // the record of its changed mode, or -1
   bool inputIsTerminal_ = false;

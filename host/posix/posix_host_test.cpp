@@ -1,9 +1,11 @@
 #include "host/posix/posix_host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,12 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -72,7 +77,10 @@ constexpr struct {
     {HostCall::PrinterOpen, ENODEV, 152},
     {HostCall::PrinterOpen, ENOENT, 2},
     {HostCall::PrinterOpen, EACCES, 5},
-    {HostCall::PrinterOpen, EBUSY, 5},
+    {HostCall::PrinterOpen, EBUSY, 152},
+    {HostCall::PrinterOpen, ETIMEDOUT, 152},
+    {HostCall::PrinterOpen, EINVAL, 5},
+    {HostCall::Open, EBUSY, 5},
     {HostCall::Open, ENXIO, 5},
     {HostCall::Open, ENODEV, 5},
 };
@@ -257,19 +265,27 @@ class PrinterTerminal : public HostFiles {
  protected:
   void SetUp() override {
     HostFiles::SetUp();
+    // A build machine without /dev/pts (a bare chroot) has no terminal to
+    // give: nothing here can be tried there.
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    line_ = ptsname(master_);
+    const char* const line = master_ >= 0 && grantpt(master_) == 0 &&
+                                     unlockpt(master_) == 0
+                                 ? ptsname(master_)
+                                 : nullptr;
     // The test's own descriptor of the line keeps its settings between
     // the hosts' opens.
-    slave_ = open(line_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    if (line != nullptr) {
+      line_ = line;
+      slave_ = open(line, O_RDWR | O_NOCTTY);
+    }
+    if (slave_ < 0) {
+      GTEST_SKIP() << "no pseudo-terminal can be had here: "
+                   << std::strerror(errno);
+    }
   }
   void TearDown() override {
-    close(slave_);
-    close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
     HostFiles::TearDown();
   }
   termios Mode() const {
@@ -352,6 +368,233 @@ TEST_F(PrinterTerminal, ARawLineIsLeftAlone) {
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &changed), 0);
   }
   EXPECT_NE(Mode().c_iflag, before.c_iflag);
+}
+
+// Fills the stack to its end: each call holds a page that the compiler
+// cannot drop, and none returns (the flag is never set).
+volatile bool stackFull = false;
+int FillStack(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (stackFull) return page[0];
+  return FillStack(depth + 1) + page[0];
+}
+
+void OverflowTheStack() { static_cast<void>(FillStack(1)); }
+void Abort() { std::abort(); }
+
+// How a child process ends: by `signal`, or with exit code `code` when
+// `signal` is 0; -2 for a child that was stopped by `signal` (and is then
+// killed).
+struct Ended {
+  int signal = 0;
+  int code = -1;
+};
+
+// Runs `body` in a child process that leaves no core file, and tells how
+// the child ended.
+template <typename Body>
+Ended InChild(Body body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    body();
+    _exit(200);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, WUNTRACED) != pid) return {};
+  if (WIFSTOPPED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return {WSTOPSIG(status), -2};
+  }
+  if (WIFSIGNALED(status)) return {WTERMSIG(status), -1};
+  return {0, WEXITSTATUS(status)};
+}
+
+// The ends of a program that holds a serial printer other than those of
+// its own: a crash of a full stack (whose handler needs a stack of its
+// own), abort, Ctrl-C (255), each signal sent to it that ends a program, the
+// first real-time one; a signal that the parent ignored stays ignored (the
+// program goes on and ends itself, 0), but Ctrl-C ends it even then.
+struct ChildEnd {
+  std::string name;
+  int ignored;      // a signal that the parent set to be ignored, or 0
+  int raised;       // a signal that the child sends itself, or 0
+  void (*crash)();  // how it crashes when it raises nothing
+  Ended ended;
+};
+
+std::vector<ChildEnd> ChildEnds() {
+  std::vector<ChildEnd> ends = {
+      {"a full stack", 0, 0, OverflowTheStack, {SIGSEGV, -1}},
+      {"abort", 0, 0, Abort, {SIGABRT, -1}},
+      {"SIGINT", 0, SIGINT, nullptr, {0, 255}},
+      {"SIGQUIT", 0, SIGQUIT, nullptr, {0, 255}},
+      {"SIGINT, ignored by the parent", SIGINT, SIGINT, nullptr, {0, 255}},
+      {"SIGHUP, ignored by the parent", SIGHUP, SIGHUP, nullptr, {0, 0}},
+      {"SIGTERM, ignored by the parent", SIGTERM, SIGTERM, nullptr, {0, 0}},
+      {"SIGSEGV, ignored by the parent", SIGSEGV, SIGSEGV, nullptr, {0, 0}},
+  };
+  const int sent[] = {SIGTERM, SIGHUP,  SIGALRM, SIGUSR1, SIGUSR2,
+                      SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS,
+                      SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,
+                      SIGIO,   SIGPWR,  SIGRTMIN};
+  for (const int signal : sent) {
+    ends.push_back({strsignal(signal), 0, signal, nullptr, {signal, -1}});
+  }
+  return ends;
+}
+
+// However the program ends, the printer line is as the user set it up
+// (output processing with LF sent as CR LF, XON/XOFF both ways, 9600
+// bit/s), and the parent sees the end it expects.
+TEST_F(PrinterTerminal, EveryEndPutsTheLineBack) {
+  termios user = Mode();
+  user.c_iflag |= IXON | IXOFF;
+  user.c_oflag |= OPOST | ONLCR;
+  ASSERT_EQ(cfsetispeed(&user, B9600), 0);
+  ASSERT_EQ(cfsetospeed(&user, B9600), 0);
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &user), 0);
+  const termios before = Mode();
+  for (const ChildEnd& end : ChildEnds()) {
+    SCOPED_TRACE(end.name);
+    // The line as the user set it, whatever the case before left.
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &before), 0);
+    const Ended ended = InChild([&] {
+      if (end.ignored != 0) signal(end.ignored, SIG_IGN);
+      PosixHost host(line_.c_str());
+      if (host.OpenPrinter() != 0) _exit(201);
+      termios during = {};
+      if (tcgetattr(slave_, &during) != 0 || (during.c_oflag & OPOST) != 0) {
+        _exit(202);
+      }
+      if (end.raised != 0) {
+        raise(end.raised);
+      } else {
+        end.crash();
+      }
+      host.Exit(0);
+    });
+    EXPECT_EQ(ended.signal, end.ended.signal);
+    EXPECT_EQ(ended.code, end.ended.code);
+    EXPECT_TRUE(SameMode(Mode(), before));
+  }
+}
+
+// The same pseudo-terminal as standard input, the test typing at its other
+// side.
+class InputTerminal : public PrinterTerminal {
+ protected:
+  // Sets the signal keys on or off, and reads byte by byte (no lines, no
+  // echo), as a program that puts its terminal in raw mode does.
+  void SetSignalKeys(bool on) {
+    termios mode = Mode();
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+    if (on) mode.c_lflag |= ISIG;
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &mode), 0);
+  }
+  int Waiting() const {
+    int waiting = -1;
+    EXPECT_EQ(ioctl(slave_, FIONREAD, &waiting), 0);
+    return waiting;
+  }
+  // Types `text` and waits until the terminal has all of it for a read.
+  void Type(std::string_view text) {
+    ASSERT_EQ(write(master_, text.data(), text.size()),
+              static_cast<ssize_t>(text.size()));
+    while (Waiting() < static_cast<int>(text.size())) {
+      pollfd ready = {slave_, POLLIN, 0};
+      ASSERT_GE(poll(&ready, 1, -1), 0);
+      std::this_thread::yield();
+    }
+  }
+  // In a child: the terminal as standard input, standard output /dev/null.
+  void UseAsConsole() const {
+    dup2(slave_, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+  }
+};
+
+// Writes one row count to the console, as a print does between two
+// prompts; in a child, which ends with 203 if the write fails.
+void WriteACount(PosixHost& host) {
+  const std::uint8_t count[] = {' ', ' ', '1', '\r'};
+  if (host.WriteOutput(count, sizeof count) != 0) _exit(203);
+}
+
+// Bytes waiting at the terminal when the program writes to the console
+// (between two prompts, as while a print runs): with the signal keys off, a
+// 03h among them ends the program then, with 255; other bytes are kept for
+// the next read, in order, and nothing is left in the terminal. With the
+// signal keys on, the terminal sends SIGINT itself, and the host takes
+// nothing: the bytes stay in the terminal, for the shell after the
+// program.
+TEST_F(InputTerminal, AConsoleWriteLooksForCtrlC) {
+  constexpr struct {
+    const char* name;
+    bool signalKeys;
+    std::string_view typed;
+    int code;  // the child's exit code: 0 when it read `kept`
+    std::string_view kept;
+    int left;  // bytes left in the terminal
+  } Cases[] = {
+      {"03h, signal keys off", false, "ab\x03" "c", 255, "", 0},
+      {"03h alone", false, "\x03", 255, "", 0},
+      {"other bytes, signal keys off", false, "ab\rc", 0, "ab\rc", 0},
+      {"other bytes, signal keys on", true, "ab\rc", 0, "", 4},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(tcflush(slave_, TCIFLUSH), 0);
+    SetSignalKeys(c.signalKeys);
+    Type(c.typed);
+    const Ended ended = InChild([&] {
+      UseAsConsole();
+      PosixHost host(Path("printer").c_str());
+      WriteACount(host);
+      if (c.kept.empty()) _exit(0);
+      std::uint8_t buffer[16] = {};
+      std::size_t got = 0;
+      if (host.ReadInput(buffer, sizeof buffer, got) != 0) _exit(204);
+      const bool same = got == c.kept.size() &&
+                        std::memcmp(buffer, c.kept.data(), got) == 0;
+      _exit(same ? 0 : 205);
+    });
+    EXPECT_EQ(ended.signal, 0);
+    EXPECT_EQ(ended.code, c.code);
+    EXPECT_EQ(Waiting(), c.left);
+  }
+}
+
+// A program in the background of its terminal (another process group in
+// the foreground) takes nothing of what is typed there, 03h or not: those
+// bytes are for the foreground, and a read would stop the program.
+TEST_F(InputTerminal, ABackgroundProgramTakesNothing) {
+  SetSignalKeys(false);
+  Type("a\x03");
+  const Ended ended = InChild([&] {
+    // A session of its own with the terminal as its controlling terminal,
+    // and the program in a group of its own, not the foreground.
+    if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0) _exit(206);
+    const Ended background = InChild([&] {
+      if (setpgid(0, 0) != 0) _exit(207);
+      UseAsConsole();
+      PosixHost host(Path("printer").c_str());
+      WriteACount(host);
+      _exit(0);
+    });
+    _exit(background.signal == 0 ? background.code : 208);
+  });
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(Waiting(), 2);
 }
 
 // Standard output a pipe that the parent left non-blocking: the host waits

@@ -50,11 +50,17 @@ MemoryFolder::NameKind MemoryFolder::Classify(std::string_view name,
   return NameKind::File;
 }
 
+bool MemoryFolder::InFolder(const std::shared_ptr<File>& file) const {
+  const auto found = files_.find(file->name);
+  return found != files_.end() && found->second == file;
+}
+
 void MemoryFolder::Put(std::string_view name, const std::uint8_t* data,
                        std::size_t size) {
   std::string key(name);
   files_.erase(key);
-  files_.emplace(key, File{key, std::vector<std::uint8_t>(data, data + size)});
+  files_.emplace(key, std::make_shared<File>(File{
+                          key, std::vector<std::uint8_t>(data, data + size)}));
 }
 
 void MemoryFolder::Remove(std::string_view name) {
@@ -64,12 +70,12 @@ void MemoryFolder::Remove(std::string_view name) {
 const std::vector<std::uint8_t>* MemoryFolder::Bytes(
     std::string_view name) const {
   const auto found = files_.find(std::string(name));
-  return found == files_.end() ? nullptr : &found->second.bytes;
+  return found == files_.end() ? nullptr : &found->second->bytes;
 }
 
 std::string MemoryFolder::StoredName(std::string_view name) const {
   const auto found = files_.find(std::string(name));
-  return found == files_.end() ? std::string() : found->second.name;
+  return found == files_.end() ? std::string() : found->second->name;
 }
 
 int MemoryFolder::FindFirst(const char* name, std::uint64_t& size) const {
@@ -87,7 +93,7 @@ int MemoryFolder::FindFirst(const char* name, std::uint64_t& size) const {
   }
   const auto found = files_.find(plain);
   if (found == files_.end()) return FileNotFound;
-  size = found->second.bytes.size();
+  size = found->second->bytes.size();
   return 0;
 }
 
@@ -98,7 +104,7 @@ int MemoryFolder::Open(const char* name, FileHandle& handle) {
   const auto found = files_.find(plain);
   if (found == files_.end()) return FileNotFound;
   handle = nextHandle_++;
-  handles_[handle] = {found->first, 0, false};
+  handles_[handle] = {found->second, 0, false};
   return 0;
 }
 
@@ -108,12 +114,15 @@ int MemoryFolder::Create(const char* name, FileHandle& handle) {
   if (const int error = OpenError(Classify(name, plain))) return error;
   auto found = files_.find(plain);
   if (found == files_.end()) {
-    found = files_.emplace(plain, File{plain, {}}).first;
+    found = files_.emplace(plain, std::make_shared<File>(File{plain, {}})).first;
   }
-  found->second.bytes.clear();
+  // The file itself is emptied, as O_TRUNC empties a file on Linux: a
+  // handle that reads it meanwhile has nothing more to read.
+  File& file = *found->second;
+  file.bytes.clear();
   handle = nextHandle_++;
-  handles_[handle] = {found->first, 0, true};
-  if (observer_) observer_->Created(found->second.name);
+  handles_[handle] = {found->second, 0, true};
+  if (observer_) observer_->Created(file.name);
   return 0;
 }
 
@@ -123,9 +132,7 @@ int MemoryFolder::Read(FileHandle handle, std::uint8_t* buffer,
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return InvalidHandle;
   if (open->second.writing) return AccessDenied;
-  const auto file = files_.find(open->second.key);
-  if (file == files_.end()) return 0;  // taken out of the folder: no more
-  const auto& bytes = file->second.bytes;
+  const auto& bytes = open->second.file->bytes;
   // A file emptied since it was opened has nothing left to read.
   const std::size_t position = std::min(open->second.position, bytes.size());
   got = std::min(size, bytes.size() - position);
@@ -140,12 +147,13 @@ int MemoryFolder::Write(FileHandle handle, const std::uint8_t* data,
   const auto open = handles_.find(handle);
   if (open == handles_.end()) return InvalidHandle;
   if (!open->second.writing) return AccessDenied;
-  const auto found = files_.find(open->second.key);
-  // Taken out of the folder: the bytes go nowhere, as to a removed file.
-  if (found == files_.end()) return 0;
-  File& file = found->second;
+  File& file = *open->second.file;
   file.bytes.insert(file.bytes.end(), data, data + size);
-  if (observer_ && size > 0) observer_->Written(file.name, data, size);
+  // A file no longer in the folder (taken out, or another put in its
+  // place) is the program's alone: the page's file of that name is not it.
+  if (observer_ && size > 0 && InFolder(open->second.file)) {
+    observer_->Written(file.name, data, size);
+  }
   return 0;
 }
 

@@ -7,11 +7,17 @@
 // page's users know, and a file keeps the name it was first given. Every
 // file that is created or written is reported to an observer, so that the
 // page holds the same files while the program runs.
+//
+// A name leads to a file as a Linux name leads to its inode: a handle holds
+// the file itself, so that what the user does to the folder meanwhile
+// (takes the file out, puts another in its place, or gives its bytes
+// another name) never changes what an open file reads or takes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +39,12 @@ class MemoryFolder {
   // `observer` may be null; it must outlive the folder otherwise.
   explicit MemoryFolder(Observer* observer) : observer_(observer) {}
 
-  // A file the user added: replaces a file of the same name. Not reported.
+  // A file the user added: replaces a file of the same name in the folder,
+  // not in the handles open on it. Not reported.
   void Put(std::string_view name, const std::uint8_t* data, std::size_t size);
-  // A file the user took out of the folder; its open handles read nothing
-  // more and take no more bytes.
+  // A file the user took out of the folder. Its open handles still read
+  // its bytes and take more; what they write is no longer reported, since
+  // the page's folder has no such file any more.
   void Remove(std::string_view name);
   // The bytes of the file of that name, or null.
   const std::vector<std::uint8_t>* Bytes(std::string_view name) const;
@@ -71,8 +79,8 @@ class MemoryFolder {
     std::vector<std::uint8_t> bytes;
   };
   struct OpenFile {
-    std::string key;
-    std::size_t position = 0;  // bytes from the start, for reading
+    std::shared_ptr<File> file;  // in the folder or no longer
+    std::size_t position = 0;    // bytes from the start, for reading
     bool writing = false;
   };
   enum class NameKind { File, Folder, Missing, InSubfolder };
@@ -81,9 +89,11 @@ class MemoryFolder {
   static NameKind Classify(std::string_view name, std::string& plain);
   // The error of Open and Create for a name of that kind, 0 for a file.
   static int OpenError(NameKind kind);
+  // Whether `file` is the one that its name leads to in the folder.
+  bool InFolder(const std::shared_ptr<File>& file) const;
 
   Observer* observer_;
-  std::map<std::string, File, NameOrder> files_;
+  std::map<std::string, std::shared_ptr<File>, NameOrder> files_;
   std::map<FileHandle, OpenFile> handles_;
   FileHandle nextHandle_ = 5;  // 0 to 4 are DOS's standard handles
 };

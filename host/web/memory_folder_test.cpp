@@ -155,31 +155,73 @@ TEST(MemoryFolder, ReadAfterTheFileWasEmptied) {
   EXPECT_EQ(got, 0u);
 }
 
-// A file taken out of the folder while open: nothing more to read, and
-// writes go nowhere, as with a removed file on Linux.
-TEST(MemoryFolder, RemovedWhileOpen) {
-  Changes changes;
-  MemoryFolder folder(&changes);
-  PutText(folder, "In.kdt", "abcdef");
-  FileHandle in = 0;
-  FileHandle out = 0;
-  ASSERT_EQ(folder.Open("in.kdt", in), 0);
-  ASSERT_EQ(folder.Create("out.dbf", out), 0);
-  folder.Remove("IN.KDT");
-  folder.Remove("out.dbf");
-  std::uint8_t buffer[4] = {};
-  std::size_t got = 9;
-  EXPECT_EQ(folder.Read(in, buffer, sizeof buffer, got), 0);
-  EXPECT_EQ(got, 0u);
-  const auto bytes = Bytes("x");
-  EXPECT_EQ(folder.Write(out, bytes.data(), bytes.size()), 0);
-  EXPECT_EQ(folder.Bytes("in.kdt"), nullptr);
-  EXPECT_EQ(folder.Bytes("out.dbf"), nullptr);
-  std::uint64_t size = 0;
-  EXPECT_EQ(folder.FindFirst("in.kdt", size), FileNotFound);
-  EXPECT_EQ(changes.log, std::vector<std::string>{"create out.dbf"});
-  EXPECT_EQ(folder.Close(in), 0);
-  EXPECT_EQ(folder.Close(out), 0);
+// What the user does to the folder while a program has a file open for
+// reading and one for writing in it: takes them out, puts other files in
+// their places, or gives their bytes other names (the page's way: the bytes
+// added under the new name, the old name taken out). As on Linux, the open
+// files keep their bytes: the reader reads on to the end of what it opened,
+// the writer's bytes go to its own file, and the page is told of none of
+// them, since the folder's file of that name (if any) is not that file.
+TEST(MemoryFolder, OpenFilesKeepTheirBytesWhateverTheFolderBecomes) {
+  enum class Change { Remove, Replace, Rename };
+  constexpr struct {
+    const char* name;
+    Change change;
+    const char* inNow;   // what the folder's in.kdt holds, null for nothing
+    const char* outNow;  // and its out.dbf
+  } Cases[] = {
+      {"removed", Change::Remove, nullptr, nullptr},
+      {"replaced", Change::Replace, "other", "user's"},
+      {"renamed", Change::Rename, nullptr, nullptr},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(c.name);
+    Changes changes;
+    MemoryFolder folder(&changes);
+    PutText(folder, "In.kdt", "abcdef");
+    FileHandle in = 0;
+    FileHandle out = 0;
+    ASSERT_EQ(folder.Open("in.kdt", in), 0);
+    ASSERT_EQ(folder.Create("out.dbf", out), 0);
+    std::uint8_t buffer[4] = {};
+    std::size_t got = 0;
+    ASSERT_EQ(folder.Read(in, buffer, sizeof buffer, got), 0);
+    const auto before = Bytes("12");
+    ASSERT_EQ(folder.Write(out, before.data(), before.size()), 0);
+    switch (c.change) {
+      case Change::Remove:
+        folder.Remove("IN.KDT");
+        folder.Remove("out.dbf");
+        break;
+      case Change::Replace:
+        PutText(folder, "in.kdt", "other");
+        PutText(folder, "OUT.DBF", "user's");
+        break;
+      case Change::Rename:
+        PutText(folder, "moved.kdt", "abcdef");
+        folder.Remove("in.kdt");
+        PutText(folder, "moved.dbf", "12");
+        folder.Remove("out.dbf");
+        break;
+    }
+    ASSERT_EQ(folder.Read(in, buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), got), "ef");
+    ASSERT_EQ(folder.Read(in, buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(got, 0u);
+    const auto after = Bytes("34");
+    EXPECT_EQ(folder.Write(out, after.data(), after.size()), 0);
+    const auto now = [&](const char* name) {
+      const auto* bytes = folder.Bytes(name);
+      return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    };
+    EXPECT_EQ(now("in.kdt"), c.inNow ? c.inNow : "(none)");
+    EXPECT_EQ(now("out.dbf"), c.outNow ? c.outNow : "(none)");
+    EXPECT_EQ(changes.log, (std::vector<std::string>{"create out.dbf",
+                                                     "write out.dbf 12"}));
+    EXPECT_EQ(folder.Close(in), 0);
+    EXPECT_EQ(folder.Close(out), 0);
+    EXPECT_EQ(folder.OpenHandles(), 0u);
+  }
 }
 
 }  // namespace

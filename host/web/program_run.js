@@ -42,24 +42,37 @@ class ProgramRun {
         .then((text) => URL.createObjectURL(new Blob([text], {type: 'text/javascript'}))));
   }
 
+  // What `make` gives, made once; one that failed (the server could not be
+  // reached, the file was missing) is made again when next asked for.
   static once(key, make) {
     ProgramRun.cache = ProgramRun.cache || new Map();
-    if (!ProgramRun.cache.has(key)) ProgramRun.cache.set(key, make());
+    if (!ProgramRun.cache.has(key)) {
+      const made = make();
+      ProgramRun.cache.set(key, made);
+      made.catch(() => {
+        if (ProgramRun.cache.get(key) === made) ProgramRun.cache.delete(key);
+      });
+    }
     return ProgramRun.cache.get(key);
   }
 
-  // A fresh worker for a run: the one started in advance for it, if any;
-  // and another is started for the next run.
+  static newWorker() {
+    return ProgramRun.script('run_worker.js').then((url) => new Worker(url));
+  }
+
+  // A fresh worker for a run: the one started in advance for it, if any.
   static freshWorker() {
-    const worker = ProgramRun.spare ||
-        ProgramRun.script('run_worker.js').then((url) => new Worker(url));
+    const worker = ProgramRun.spare || ProgramRun.newWorker();
     ProgramRun.spare = null;
-    worker.then(() => {
-      if (!ProgramRun.spare) {
-        ProgramRun.spare = ProgramRun.script('run_worker.js').then((url) => new Worker(url));
-      }
-    }, () => {});
     return worker;
+  }
+
+  // Starts a worker in advance for the next run, once a run has started:
+  // never after a run that could not start, so that no worker waits for a
+  // run that may never come of it.
+  static startSpare() {
+    if (!ProgramRun.spare) ProgramRun.spare = ProgramRun.newWorker();
+    ProgramRun.spare.catch(() => {});
   }
 
   constructor(program, files, handlers) {
@@ -68,12 +81,14 @@ class ProgramRun {
     this.ended = false;
     this.worker = null;
     this.queued = [];  // messages for the worker before it has started
-    Promise.all([ProgramRun.freshWorker(), ProgramRun.compiled(program),
+    const fresh = ProgramRun.freshWorker();
+    Promise.all([fresh, ProgramRun.compiled(program),
                  ProgramRun.script(program + '.js')]).then(([worker, module, script]) => {
       if (this.ended) {
         worker.terminate();
         return;
       }
+      ProgramRun.startSpare();
       this.worker = worker;
       worker.onmessage = (event) => this.received(event.data);
       worker.onerror = (event) => {
@@ -82,7 +97,12 @@ class ProgramRun {
       };
       worker.postMessage({type: 'start', script, module, files});
       for (const message of this.queued.splice(0)) worker.postMessage(message);
-    }, (error) => this.fail(String(error.message || error)));
+    }, (error) => {
+      // The program or its script could not be had: the worker made for
+      // the run, if one was, ends with it.
+      fresh.then((worker) => worker.terminate(), () => {});
+      this.fail(String(error.message || error));
+    });
   }
 
   send(message) {

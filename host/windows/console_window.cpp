@@ -39,9 +39,6 @@ bool MidLine(HANDLE output) {
 // Reads key presses until Enter or Ctrl-C, or until the console input
 // fails (the window is being closed).
 void AwaitEnter(HANDLE input) {
-  // Raw keys: Ctrl-C comes as a key too, rather than ending the process
-  // with the exit code of an interruption.
-  ::SetConsoleMode(input, 0);
   for (;;) {
     INPUT_RECORD record{};
     DWORD read = 0;
@@ -62,8 +59,14 @@ void HoldOwnConsoleWindow() {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (!IsConsole(input) || !IsConsole(output) || !AloneOnConsole()) return;
+  // The console is made ready before the close line shows, never after:
+  // raw keys (Ctrl-C comes as a key too, rather than ending the process
+  // with the exit code of an interruption), and the keys typed while the
+  // program ran thrown away. An Enter pressed once the line is on the
+  // screen then always closes the window, however soon it comes.
+  ::SetConsoleMode(input, 0);
+  ::FlushConsoleInputBuffer(input);
   if (MidLine(output)) Write(output, LineBreak);
   Write(output, CloseLine);
-  ::FlushConsoleInputBuffer(input);
   AwaitEnter(input);
 }

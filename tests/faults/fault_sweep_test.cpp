@@ -665,6 +665,30 @@ TEST(FaultSweep, AFailedPrinterCloseIsNotReportedAsPrinted) {
   }
 }
 
+// The printer's open failing as the hosts report it: no device (2), no
+// permission (5), a device that cannot take bytes now, such as a port that
+// another program holds or one that does not answer (152). The failure is
+// pending from the start: the first prompt is never shown, nothing more is
+// asked of the host, and the run ends with that number.
+TEST(FaultSweep, APrinterThatDoesNotOpenStopsTheRunBeforeItsPrompt) {
+  constexpr int OpenErrors[] = {FileNotFound, AccessDenied, NotReady};
+  for (const Program& p : Programs) {
+    if (!p.opensPrinter) continue;
+    for (const int error : OpenErrors) {
+      SCOPED_TRACE(std::string(p.name) + ", error " + std::to_string(error));
+      const ProgramRun failed = RunProgram(p, true, [error](FakePlatform& fake) {
+        fake.FailCall(Call::OpenPrinter, 1, error);
+      });
+      EXPECT_EQ(failed.exitCode, error);
+      EXPECT_EQ(failed.fake->output,
+                RuntimeErrorLine(error, p.table, "PromptShown"));
+      EXPECT_EQ(failed.fake->CallCount(Call::ReadInput), 0);
+      EXPECT_EQ(failed.fake->CallCount(Call::OpenFile), 0);
+      EXPECT_TRUE(failed.fake->printer.empty());
+    }
+  }
+}
+
 // A converter touches no printer at all, with paper or without.
 TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
   for (const Program& p : Programs) {

@@ -280,8 +280,9 @@ c2d|T.DBF|close:error=EINTR:when=1|0|ok|made=good
 c2d|kdt|close:error=EIO:when=1|160|<C1>Runtime error 160 at {const2dbf.CloseConstants}.\r\n|made=none
 # Printer open, before the first prompt: the failure stays pending, so the
 # prompt is never shown. 2, 3, 4, 5; ENXIO and ENODEV (nothing behind the
-# path now) 152; any other error 5, also of the fcntl that makes the
-# printer's writes wait.
+# path now), EBUSY (a port that another program holds) and ETIMEDOUT (one
+# that does not answer) 152; any other error 5, also of the fcntl that
+# makes the printer's writes wait.
 dot|lpt|openat:error=ENOENT:when=1|2|Runtime error 002 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=ENOTDIR:when=1|3|Runtime error 003 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=ELOOP:when=1|3|Runtime error 003 at {pcxdot.PromptShown}.\r\n|-
@@ -290,10 +291,13 @@ dot|lpt|openat:error=EACCES:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\
 dot|lpt|openat:error=EROFS:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=ENODEV:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
-dot|lpt|openat:error=EBUSY:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=EBUSY:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=ETIMEDOUT:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|openat:error=EINVAL:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
 dot|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
 dot|lpt|fcntl:error=EIO:when=2|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
 laser|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
+laser|lpt|openat:error=EBUSY:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
 # Printer write: the set-up (nothing sent) and the first band (the set-up
 # sent). ENOSPC 159; EAGAIN, EBUSY, ENODEV, ENXIO, ETIMEDOUT 152; EIO,

@@ -176,7 +176,7 @@ def preview(printpreview, capture_bytes, name):
         capture.write(capture_bytes)
     done = rt.run([printpreview, f"{name}.prn", f"{name}.pbm"])
     if done.returncode != 0:
-        return None, rt.text(done)
+        return None, f"exit code {done.returncode}: {rt.text(done)}"
     return rt.read_pbm(open(f"{name}.pbm", "rb").read()), ""
 
 

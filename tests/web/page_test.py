@@ -578,6 +578,51 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
                                          b'sample.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
 
+    def test_an_open_image_keeps_its_bytes_whatever_the_folder_becomes(self):
+        sample = os.path.join(SAMPLES, 'sample.pcx')
+        reference, capture = capture_build('pcxdot')
+        console, code, _, printed = linux_run(reference, b'sample.pcx\ny\n', [sample],
+                                              self.scratch('linux'), printer=capture)
+        self.assertEqual(code, 0)
+        # Another file of the same name, and the image under another name.
+        other = self.scratch('other/sample.pcx')
+        moved = self.scratch('moved.pcx')
+        os.makedirs(os.path.dirname(other))
+        with open(other, 'wb') as f:
+            f.write(b'not that image' * 100)
+        shutil.copy(sample, moved)
+
+        def remove(name):
+            # Found and clicked in one turn of the page, which may be
+            # drawing the folder's table afresh for the file just added.
+            page.js('document.querySelector(arguments[0]).click()',
+                    f'#files tr[data-name="{name}"] button.remove')
+            wait_for('the file gone', lambda: not DRIVER.find_elements(
+                By.CSS_SELECTOR, f'#files tr[data-name="{name}"]'))
+
+        def rename():
+            page.add_files(moved)
+            remove('sample.pcx')
+        changes = [('removed', lambda: remove('sample.pcx')),
+                   ('replaced', lambda: page.add_files(other)),
+                   ('renamed', rename)]
+        page = self.open('#printpreview')
+        for runs, (how, change) in enumerate(changes, 1):
+            with self.subTest(image=how):
+                page.add_files(sample)
+                page.choose('pcxdot')
+                page.wait_prompt(PCX_PROMPT, runs=runs)
+                page.type('sample.pcx')
+                # The image is open, its header read; the user changes the
+                # folder before the print reads the rest.
+                page.wait_prompt(READY_PROMPT)
+                change()
+                page.type('y')
+                self.assertEqual(page.finished(), [0, None])
+                self.assertEqual(page.console(), console)
+                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxdot.prn')
+                self.assertEqual(prn, printed)
+
     def test_preview_of_a_capture_file(self):
         reference, capture = capture_build('pcxlaser')
         linux_run(reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
@@ -602,6 +647,47 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(refused.returncode, 1)
                 self.assertEqual(DRIVER.find_element(By.ID, 'preview-message').text,
                                  refused.stderr.decode().strip())
+
+    def test_a_run_that_cannot_start_leaves_no_worker(self):
+        # The page served without pcxdot.wasm, from a server of its own: an
+        # origin whose workers are this test's alone.
+        dist = self.scratch('dist')
+        shutil.copytree(DIST, dist)
+        wasm = os.path.join(dist, 'pcxdot.wasm')
+        kept = self.scratch('pcxdot.wasm')
+        os.rename(wasm, kept)
+        server = start_server(dist)
+        origin = 'http://127.0.0.1:%d/' % server.server_port
+
+        def workers():
+            targets = DRIVER.execute_cdp_cmd('Target.getTargets', {})['targetInfos']
+            return len([t for t in targets
+                        if t['type'] == 'worker' and t['url'].startswith('blob:' + origin)])
+        try:
+            page = Page(DRIVER, origin + '#pcxdot', DOWNLOADS)
+            for runs in range(1, 4):
+                with self.subTest(run=runs):
+                    if runs > 1:
+                        page.choose('pcxdot')
+                    self.assertEqual(page.finished(), [None, 'pcxdot.wasm: 404'])
+                    wait_for('no worker left', lambda: workers() == 0)
+            # Back on the server, the program runs at the next start: a
+            # worker for the run and one waiting for the next, until Ctrl-C
+            # ends the run's.
+            os.rename(kept, wasm)
+            page.choose('pcxdot')
+            page.wait_prompt(PCX_PROMPT, runs=4)
+            self.assertEqual(workers(), 2)
+            page.control('c')
+            self.assertEqual(page.finished(), [255, None])
+            wait_for('the spare worker alone', lambda: workers() == 1)
+        finally:
+            server.shutdown()
+            server.server_close()
+        # The page's scripts failed in nothing else than the missing file.
+        errors = [entry['message'] for entry in DRIVER.get_log('browser')
+                  if entry['level'] == 'SEVERE' and 'pcxdot.wasm' not in entry['message']]
+        self.assertEqual(errors, [])
 
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)

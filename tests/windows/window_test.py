@@ -148,6 +148,11 @@ def main(argv):
         # line, for a success and for a run-time error.
         held("alone, const2dbf", Launch([wine_run, exe["const2dbf"]], work), steps,
              EXPORT_SCREEN_END, 0)
+        # An Enter typed before the program ended (here with the last
+        # answer) is not one for the close line: the window still waits.
+        ahead = list(zip(EXPORT_PROMPTS, [b"sample.kdt\r", b"ahead.dbf\r\r"]))
+        held("alone, Enter typed ahead", Launch([wine_run, exe["const2dbf"]], work), ahead,
+             EXPORT_SCREEN_END.replace(b"out.dbf", b"ahead.dbf"), 0)
         held("alone, pcxlaser without a printer", Launch([wine_run, exe["pcxlaser"]], work), [],
              b"Runtime error 002 at 1401:0001.\r\n", 2)
 
