@@ -80,7 +80,8 @@ long100="$long79 data 2024/tables.dbf"
 mkdir -p Documents "$long79 data 2024"
 cp sample.kdt "$long79" && cp sample.kdt "$long80" && cp sample.kdt "$long100"
 pcx79=Documents/Scan$(printf '%065d' 0)
-cp sample.pcx "$pcx79" && cp sample.pcx "${pcx79}s"
+mkdir -p "$pcx79 scans"
+cp sample.pcx "$pcx79" && cp sample.pcx "${pcx79}s" && cp sample.pcx "$pcx79 scans/pages 0001.pcx"
 
 # pcx BYTES-PER-LINE ROWS SEED: a one-plane image of pseudo-random rows,
 # every byte value among them, in runs and single bytes (testing/random_pcx.awk).
@@ -360,9 +361,18 @@ for program in pcxdot pcxlaser; do
   run "$program-empty-name" $program '\r\n' present
   run "$program-name-79" $program "$pcx79\r\nN\r\n" present
   run "$program-name-80" $program "${pcx79}s\r\nY\r\n" present
+  run "$program-name-100" $program "$pcx79 scans/pages 0001.pcx\r\nY\r\n" present
   run "$program-no-printer" $program 'sample.pcx\r\nY\r\n' missing
   # A printer on a full disk: out of paper (159).
   run "$program-printer-full" $program 'sample.pcx\r\nY\r\n' full
+done
+# A name of 79 characters opened the image; longer ones were refused.
+for program in pcxdot pcxlaser; do
+  grep -q 'Y/N $' "windows/$program-name-79/console.out" || fail "$program-name-79: no question"
+  for n in 80 100; do
+    grep -q "CANNOT READ FILE $pcx79"$'\r$' "windows/$program-name-$n/console.out" ||
+      fail "$program-name-$n: not refused"
+  done
 done
 # What was compared printed something, all but the widest on pcxdot.
 for name in pcxdot-sample pcxdot-dots-80 pcxdot-dots-24 pcxlaser-sample \
