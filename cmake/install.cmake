@@ -1,9 +1,13 @@
-# Install rules. `cmake --install BUILD --prefix P` puts the four programs
-# and the print preview in P/bin, the capture builds of pcxdot and pcxlaser
-# in P/lib/chelator-toolset/capture, a manual page for each in
-# P/share/man/man1, the README and the licence in DOCDIR
-# (P/share/doc/chelator-toolset, or where CMAKE_INSTALL_DOCDIR says) and the
-# samples in DOCDIR/examples.
+# Install rules. `cmake --install BUILD --prefix P` puts the four programs,
+# the print preview and the table checker in P/bin, the capture builds of
+# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, a manual page for
+# each in P/share/man/man1, the users' README (doc/README.md.in) and the
+# licence in DOCDIR (P/share/doc/chelator-toolset, or where
+# CMAKE_INSTALL_DOCDIR says) and the samples in the package's data folder,
+# P/share/chelator-toolset/examples, with DOCDIR/examples a link to it: a
+# slim system leaves the documentation folder out, and the samples stay.
+# Everything installed is made when the build is configured, so that a
+# build of the programs alone installs.
 #
 # TOOLSET_DEBIAN_PACKAGE lays the same files out as a Debian package wants
 # them, for CPack (cmake/package.cmake; scripts/package deb turns it on):
@@ -26,9 +30,13 @@ option(TOOLSET_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview)
+set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
+include(${PROJECT_SOURCE_DIR}/cmake/runtime_errors.cmake)
+set(toolset_examples ${CMAKE_INSTALL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
+set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 
 toolset_static_runtime(printpreview)
+toolset_static_runtime(dbfcheck)
 
 install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The capture builds of the printing programs, which print into print.prn
@@ -48,7 +56,7 @@ if(NOT WIN32)
   endfunction()
   toolset_roff_text(TOOLSET_MAN_LPT1 "${LPT1_DEVICE}")
   toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
-  toolset_roff_text(TOOLSET_MAN_EXAMPLES "${CMAKE_INSTALL_FULL_DOCDIR}/examples")
+  toolset_roff_text(TOOLSET_MAN_EXAMPLES "${toolset_full_examples}")
   toolset_roff_text(TOOLSET_MAN_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
   set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
   set(TOOLSET_MAN_DATE "${TOOLSET_RELEASE_DATE}")
@@ -78,21 +86,37 @@ if(NOT WIN32)
   install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# The README as a reader sees it: without the comments that tell its test
-# which blocks not to run.
+# The README of the installed programs, for their users (what they do, how
+# to use them, the files, the printer, the errors), with this build's
+# printer and folders filled in; the repository's README, with its scripts
+# and its tests, is not installed.
+set(TOOLSET_README_LPT1 "${LPT1_DEVICE}")
+set(TOOLSET_README_EXAMPLES "${toolset_full_examples}")
+set(TOOLSET_README_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
+set(TOOLSET_README_VERSION "${PROJECT_VERSION}")
 set(toolset_readme ${PROJECT_BINARY_DIR}/doc/README.md)
-add_custom_command(OUTPUT ${toolset_readme}
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${toolset_readme}
-          -P ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/readme.cmake
-  COMMENT "The README without its test markers")
-add_custom_target(readme ALL DEPENDS ${toolset_readme})
+configure_file(${PROJECT_SOURCE_DIR}/doc/README.md.in ${toolset_readme} @ONLY)
 install(FILES ${toolset_readme} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES
   ${PROJECT_SOURCE_DIR}/examples/sample.kdt
   ${PROJECT_SOURCE_DIR}/examples/sample.pcx
   ${PROJECT_SOURCE_DIR}/examples/sample.txt
-  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  DESTINATION ${toolset_examples})
+# DOCDIR/examples: a relative link to the samples, as Debian wants links
+# within /usr/share, under the prefix of the install (`--prefix`).
+if(IS_ABSOLUTE "${CMAKE_INSTALL_DOCDIR}")
+  set(toolset_docdir_at_install "${CMAKE_INSTALL_DOCDIR}")
+  file(RELATIVE_PATH toolset_examples_link ${CMAKE_INSTALL_DOCDIR} ${toolset_full_examples})
+else()
+  set(toolset_docdir_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+  file(RELATIVE_PATH toolset_examples_link /prefix/${CMAKE_INSTALL_DOCDIR} /prefix/${toolset_examples})
+endif()
+install(CODE "
+  set(link \"\$ENV{DESTDIR}${toolset_docdir_at_install}/examples\")
+  message(STATUS \"Installing: \${link} -> ${toolset_examples_link}\")
+  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${toolset_docdir_at_install}\")
+  file(REMOVE_RECURSE \"\${link}\")
+  file(CREATE_LINK \"${toolset_examples_link}\" \"\${link}\" SYMBOLIC)")
 if(TOOLSET_INSTALL_LICENSE AND NOT TOOLSET_DEBIAN_PACKAGE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
@@ -113,12 +137,25 @@ if(TOOLSET_TESTS AND NOT WIN32)
   if(Python3_Interpreter_FOUND)
     toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
-              ${man_work} ${CMAKE_INSTALL_FULL_DOCDIR}/examples ${PROJECT_SOURCE_DIR}/examples
+              ${man_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
               ${man_work}/lpt1.prn
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
-              printpreview=$<TARGET_FILE:printpreview>
+              printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
               pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
               -- ${man_pages_plain})
     set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
+    # The users' README the same way, in a folder of its own.
+    set(users_work ${PROJECT_BINARY_DIR}/tests/users_readme)
+    toolset_capture_build(users_pcxdot pcxdot ${users_work}/lpt1.prn)
+    toolset_capture_build(users_pcxlaser pcxlaser ${users_work}/lpt1.prn)
+    toolset_add_test(NAME users_readme_examples
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py users
+              ${users_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
+              ${users_work}/lpt1.prn
+              const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
+              printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
+              pcxdot=$<TARGET_FILE:users_pcxdot> pcxlaser=$<TARGET_FILE:users_pcxlaser>
+              -- ${toolset_readme})
+    set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
   endif()
 endif()

@@ -2,9 +2,10 @@
 # wants a .deb now (scripts/package deb):
 #   cmake -S . -B BUILD -DTOOLSET_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr ...
 #   cpack -G DEB -B DIR --config BUILD/CPackConfig.cmake
-# gives DIR/chelator-toolset_<version>-<revision>_<architecture>.deb. It holds
-# the files that the Debian source package (debian/) installs, and takes its
-# version, maintainer and release notes from debian/changelog, its section,
+# gives DIR/chelator-toolset_<version>-<revision>+static_<architecture>.deb.
+# It holds the files that the Debian source package (debian/) installs, and
+# takes its version (with "+static"), maintainer and release notes from
+# debian/changelog, its section,
 # priority and description from debian/control and its copyright file from
 # debian/copyright, so that the two packages say the same. It depends on what
 # dpkg-shlibdeps finds the programs linked against.
@@ -70,7 +71,12 @@ foreach(program ${toolset_installed_programs} capture/pcxdot capture/pcxlaser)
                   COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_DEBIAN_REVISION})
+# A version of its own: this package carries the C++ runtime in its
+# programs (TOOLSET_STATIC_RUNTIME), the one of debian/ links the shared
+# one, so that the two are other files under one version; "+static" after
+# the revision keeps dpkg from taking one for the other (and sorts this one
+# after the Debian package of the same revision).
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TOOLSET_DEBIAN_REVISION}+static)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOOLSET_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION ${section})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY ${priority})

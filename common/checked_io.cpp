@@ -1,5 +1,7 @@
 #include "common/checked_io.h"
 
+#include <cassert>
+
 #include "common/dos_errors.h"
 
 namespace {
@@ -26,17 +28,17 @@ HostName MakeHostName(std::string_view typed) {
 
 int LookUpFile(Run& run, std::string_view typedName, std::uint64_t& size) {
   size = 0;
-  if (run.pending != 0) return run.pending;
+  assert(run.pending == 0);
   return run.dos.FindFirst(MakeHostName(typedName).text.data(), size);
 }
 
 int OpenByName(Run& run, std::string_view typedName, FileHandle& handle) {
-  if (run.pending != 0) return run.pending;
+  assert(run.pending == 0);
   return run.dos.OpenFile(MakeHostName(typedName).text.data(), handle);
 }
 
 int CreateByName(Run& run, std::string_view typedName, FileHandle& handle) {
-  if (run.pending != 0) return run.pending;
+  assert(run.pending == 0);
   return run.dos.CreateFile(MakeHostName(typedName).text.data(), handle);
 }
 

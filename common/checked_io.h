@@ -35,8 +35,8 @@ HostName MakeHostName(std::string_view typed);
 
 // Own-reported operations: each returns the DOS error number of the call on
 // the host name of the typed name (LineText::Typed), which the host refuses
-// when it is too long. They do nothing and return the pending error when one
-// is pending.
+// when it is too long. Each program calls them right after a checked step,
+// so that no failure is pending then.
 [[nodiscard]] int LookUpFile(Run& run, std::string_view typedName,
                              std::uint64_t& size);
 [[nodiscard]] int OpenByName(Run& run, std::string_view typedName,

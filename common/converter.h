@@ -6,14 +6,17 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/failure_places.h"
 #include "common/run.h"
 #include "common/stop.h"
 
 // The characters of a typed name that a converter keeps.
 constexpr std::size_t TypedNameLength = LineCapacity;
 constexpr std::string_view Successful = "SUCCESSFUL";
-// The last step of a converter's module: the flush at the end of its run.
-constexpr std::uint16_t EndOfRunStep = 0x00FF;
+// The last step of a converter's module: the flush at the end of its run,
+// the same step in both.
+constexpr std::uint16_t EndOfRunStep = PlaceOf("const2dbf", "EndOfRun").step;
+static_assert(PlaceOf("dbf2const", "EndOfRun").step == EndOfRunStep);
 
 // The two files that a converter names, in what it keeps.
 struct ConverterFiles {

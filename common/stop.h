@@ -12,17 +12,12 @@
 #include "common/run.h"
 
 // The place of a checked step, shown as "XXXX:XXXX": the first four digits
-// name the program and module, the last four the step.
+// name the program and module, the last four the step. Every place of the
+// programs is a row of common/failure_places.h.
 struct Place {
   std::uint16_t module = 0;
   std::uint16_t step = 0;
 };
-
-// Program numbers, the first two hexadecimal digits of every module.
-constexpr std::uint16_t ExportProgram = 0x1100;
-constexpr std::uint16_t ImportProgram = 0x1200;
-constexpr std::uint16_t DotProgram = 0x1300;
-constexpr std::uint16_t LaserProgram = 0x1400;
 
 // Stops the program with the run-time error of the pending failure, if any:
 // writes what is buffered for standard output, then the message, then exits

@@ -6,26 +6,29 @@
 #include "common/checked_index.h"
 #include "common/checked_io.h"
 #include "common/converter.h"
+#include "common/failure_places.h"
 #include "common/stop.h"
 #include "constants/format_constant.h"
 
 namespace {
 
-// Places of the checked steps, one each.
-constexpr std::uint16_t Module = ExportProgram | 0x01;
-constexpr Place AskConstantsName{Module, 0x0001};
-constexpr Place ReadConstantsName{Module, 0x0002};
-constexpr Place ReportNotFound{Module, 0x0004};
-constexpr Place ReadRecords{Module, 0x0005};
-constexpr Place CloseConstants{Module, 0x0006};
-constexpr Place AskTableName{Module, 0x0007};
-constexpr Place ReadTableName{Module, 0x0008};
-constexpr Place ReportNotCreated{Module, 0x000A};
-constexpr Place GetTableDate{Module, 0x000B};
-constexpr Place WriteHeader{Module, 0x000C};
-constexpr Place WriteRecord{Module, 0x000D};
-constexpr Place CloseTable{Module, 0x000E};
-constexpr Place ReportSuccess{Module, 0x000F};
+// Places of the checked steps, one each, from the table of them.
+consteval Place Step(std::string_view step) {
+  return PlaceOf("const2dbf", step);
+}
+constexpr Place AskConstantsName = Step("AskConstantsName");
+constexpr Place ReadConstantsName = Step("ReadConstantsName");
+constexpr Place ReportNotFound = Step("ReportNotFound");
+constexpr Place ReadRecords = Step("ReadRecords");
+constexpr Place CloseConstants = Step("CloseConstants");
+constexpr Place AskTableName = Step("AskTableName");
+constexpr Place ReadTableName = Step("ReadTableName");
+constexpr Place ReportNotCreated = Step("ReportNotCreated");
+constexpr Place GetTableDate = Step("GetTableDate");
+constexpr Place WriteHeader = Step("WriteHeader");
+constexpr Place WriteRecord = Step("WriteRecord");
+constexpr Place CloseTable = Step("CloseTable");
+constexpr Place ReportSuccess = Step("ReportSuccess");
 
 constexpr std::string_view ConstantsPrompt =
     "NAME OF PLIX CONSTANTS FILE TO CONVERT? ";

@@ -1,5 +1,6 @@
 #include "constants/format_constant.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -13,12 +14,21 @@ constexpr int SignificantDigits = 12;
 constexpr int MostDigitsKept = 11;
 constexpr int Decimals = 3;
 
+// 10^0 to 10^38 as exact integers, made once: 10^38 is below 2^127.
+constexpr std::array<UInt128, 39> PowersOfTen = [] {
+  std::array<UInt128, 39> powers = {};
+  UInt128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // 10^n for n = 0 to 38 as an exact integer.
 UInt128 PowerOfTen(int n) {
   assert(n >= 0 && n <= 38);
-  UInt128 power = 1;
-  for (int step = 1; step <= n; ++step) power *= 10;
-  return power;
+  return PowersOfTen[static_cast<std::size_t>(n)];
 }
 
 // floor(significand x 2^binaryExponent x 10^scale), for a magnitude of

@@ -162,12 +162,14 @@ std::optional<Real6> Scale(std::uint64_t digits, int scale) {
 
 }  // namespace
 
-Real6 ParseConstant(std::string_view text) {
+ReadConstantResult ReadConstant(std::string_view text) {
   assert(text.size() <= NumericFieldWidth);
   const auto number = ReadNumber(text);
-  if (!number) return Real6Zero;
+  if (!number) return {ConstantReading::NoNumber, Real6Zero};
   auto x = Scale(number->digits, number->scale);
-  if (!x) return Real6Zero;
+  if (!x) return {ConstantReading::OutOfRange, Real6Zero};
   if (number->negative && (*x)[0] != 0) (*x)[5] |= 0x80;
-  return *x;
+  return {ConstantReading::Number, *x};
 }
+
+Real6 ParseConstant(std::string_view text) { return ReadConstant(text).value; }

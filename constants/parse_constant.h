@@ -36,3 +36,17 @@ constexpr std::array<Real6, 10> PowersOfTen{{
 // then a power of ten made of entry |k| div 4 and up to three products with
 // ten. A zero never has the sign bit.
 Real6 ParseConstant(std::string_view text);
+
+// How ParseConstant took a text: a valid number (whose value may have
+// rounded to zero below the smallest Real6), no valid number at all, or a
+// valid number whose value lies out of the range of a Real6. ParseConstant
+// gives zero for the last two alike; a table checker tells them apart.
+enum class ConstantReading { Number, NoNumber, OutOfRange };
+
+struct ReadConstantResult {
+  ConstantReading reading = ConstantReading::NoNumber;
+  Real6 value = Real6Zero;  // what ParseConstant gives
+};
+
+// ParseConstant with the reason of a zero. Never fails, never allocates.
+ReadConstantResult ReadConstant(std::string_view text);

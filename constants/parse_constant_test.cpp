@@ -174,3 +174,35 @@ TEST(ParseConstant, ExportedFieldsComeBackRoundedToThreeDecimals) {
 
 
 }  // namespace
+
+// The reason of a zero: a number that is zero or rounds below the smallest
+// Real6, a text that is no number, and numbers beyond the range, by the
+// exponent and by the scale.
+constexpr struct {
+  const char* text;
+  ConstantReading reading;
+} Readings[] = {
+    {"    0.000", ConstantReading::Number},
+    {"    1E-39", ConstantReading::Number},
+    {"   +1.500", ConstantReading::Number},
+    {"         ", ConstantReading::NoNumber},
+    {"1.5      ", ConstantReading::NoNumber},
+    {"    1,500", ConstantReading::NoNumber},
+    {"   1E+64", ConstantReading::NoNumber},
+    {"     2E38", ConstantReading::OutOfRange},
+    {"  9E+38", ConstantReading::OutOfRange},
+    {"   1E-60", ConstantReading::Number},
+    {"    1E+63", ConstantReading::OutOfRange},
+};
+
+TEST(ReadConstant, TellsWhyAFieldReadsAsZero) {
+  for (const auto& c : Readings) {
+    SCOPED_TRACE(c.text);
+    const ReadConstantResult result = ReadConstant(c.text);
+    EXPECT_EQ(result.reading, c.reading);
+    EXPECT_EQ(result.value, ParseConstant(c.text));
+    if (c.reading != ConstantReading::Number) {
+      EXPECT_EQ(result.value, Zero);
+    }
+  }
+}

@@ -3,27 +3,30 @@
 #include "common/checked_index.h"
 #include "common/checked_io.h"
 #include "common/converter.h"
+#include "common/failure_places.h"
 #include "common/stop.h"
 #include "constants/parse_constant.h"
 
 namespace {
 
-// Places of the checked steps, one each.
-constexpr std::uint16_t Module = ImportProgram | 0x01;
-constexpr Place AskTableName{Module, 0x0001};
-constexpr Place ReadTableName{Module, 0x0002};
-constexpr Place ReportNotFound{Module, 0x0004};
-constexpr Place ReportNotProper{Module, 0x0005};
-constexpr Place ReportNotOpened{Module, 0x0007};
-constexpr Place ReadTable{Module, 0x0008};
-constexpr Place CloseTable{Module, 0x0009};
-constexpr Place ReportBadHeader{Module, 0x000A};
-constexpr Place AskConstantsName{Module, 0x000B};
-constexpr Place ReadConstantsName{Module, 0x000C};
-constexpr Place ReportNotCreated{Module, 0x000D};
-constexpr Place WriteRecord{Module, 0x000F};
-constexpr Place CloseConstants{Module, 0x0010};
-constexpr Place ReportSuccess{Module, 0x0011};
+// Places of the checked steps, one each, from the table of them.
+consteval Place Step(std::string_view step) {
+  return PlaceOf("dbf2const", step);
+}
+constexpr Place AskTableName = Step("AskTableName");
+constexpr Place ReadTableName = Step("ReadTableName");
+constexpr Place ReportNotFound = Step("ReportNotFound");
+constexpr Place ReportNotProper = Step("ReportNotProper");
+constexpr Place ReportNotOpened = Step("ReportNotOpened");
+constexpr Place ReadTable = Step("ReadTable");
+constexpr Place CloseTable = Step("CloseTable");
+constexpr Place ReportBadHeader = Step("ReportBadHeader");
+constexpr Place AskConstantsName = Step("AskConstantsName");
+constexpr Place ReadConstantsName = Step("ReadConstantsName");
+constexpr Place ReportNotCreated = Step("ReportNotCreated");
+constexpr Place WriteRecord = Step("WriteRecord");
+constexpr Place CloseConstants = Step("CloseConstants");
+constexpr Place ReportSuccess = Step("ReportSuccess");
 
 constexpr std::string_view TablePrompt = "NAME OF DBASEIII FILE TO CONVERT? ";
 constexpr std::string_view ConstantsPrompt =

@@ -68,7 +68,7 @@ constexpr std::array<FieldLayout, 15> Fields{{
 }
 
 // The header of a table written on 17 May 2024, the fake host's date.
-MODEL_CODE std::vector<std::uint8_t> ExpectedHeader() {
+MODEL_CODE std::vector<std::uint8_t> MakeExpectedHeader() {
   std::vector<std::uint8_t> header = {0x03, 0x7C, 0x05, 0x11, 0x6C, 0x00,
                                       0x00, 0x00, 0x01, 0x02, 0xA1, 0x00};
   header.resize(32, 0x00);
@@ -86,6 +86,12 @@ MODEL_CODE std::vector<std::uint8_t> ExpectedHeader() {
   return header;
 }
 
+// The same for every input: made once.
+const std::vector<std::uint8_t>& ExpectedHeader() {
+  static const std::vector<std::uint8_t> header = MakeExpectedHeader();
+  return header;
+}
+
 // The text of a stored string of capacity `capacity` at `at`.
 MODEL_CODE std::string_view StoredText(const std::uint8_t* file, std::size_t at,
                                        std::size_t capacity) {
@@ -93,39 +99,82 @@ MODEL_CODE std::string_view StoredText(const std::uint8_t* file, std::size_t at,
   return {reinterpret_cast<const char*>(file + at + 1), length};
 }
 
-MODEL_CODE std::string NumberText(const std::uint8_t* file, std::size_t at) {
+// FormatConstant's text of the Real6 at `at`. The texts of the values met
+// before are kept (a mutated input shares most of its values with the one
+// it came from): FormatConstant is a function of the six bytes alone, so a
+// kept text is the text it gives.
+MODEL_CODE ConstantText NumberText(const std::uint8_t* file, std::size_t at) {
+  struct Kept {
+    bool used = false;
+    Real6 value = {};
+    ConstantText text;
+  };
+  static std::array<Kept, 4096> kept;
   const Real6 value{file[at],     file[at + 1], file[at + 2],
                     file[at + 3], file[at + 4], file[at + 5]};
-  const ConstantText text = FormatConstant(value);
-  return std::string(text.View().substr(0, 9));
+  std::uint32_t hash = 2166136261u;
+  for (const std::uint8_t byte : value) hash = (hash ^ byte) * 16777619u;
+  Kept& slot = kept[hash % kept.size()];
+  if (!slot.used || slot.value != value) {
+    slot.used = true;
+    slot.value = value;
+    slot.text = FormatConstant(value);
+  }
+  return slot.text;
 }
 
-MODEL_CODE std::vector<std::uint8_t> ExpectedTable(const std::uint8_t* file) {
-  std::vector<std::uint8_t> table = ExpectedHeader();
+// Whether the `width` bytes at `field` are `text`, cut to the width or
+// filled up to it with blanks.
+MODEL_CODE bool FieldIs(const std::uint8_t* field, std::string_view text,
+                        std::size_t width) {
+  for (std::size_t c = 1; c <= width; ++c) {
+    const char want = c <= text.size() ? text[c - 1] : ' ';
+    if (field[c - 1] != static_cast<std::uint8_t>(want)) return false;
+  }
+  return true;
+}
+
+// Whether `table` (TableSize bytes) is the header, then for each chelator
+// and metal slot a blank and the fifteen fields, each its text cut or
+// filled to the field's length.
+MODEL_CODE bool TableIsExpected(const std::vector<std::uint8_t>& table,
+                                const std::uint8_t* file) {
+  const std::vector<std::uint8_t>& header = ExpectedHeader();
+  for (std::size_t b = 1; b <= header.size(); ++b) {
+    if (table[b - 1] != header[b - 1]) return false;
+  }
+  const std::uint8_t* out = table.data() + header.size();
+  std::array<ConstantText, 8> acidity;
   for (int i = 1; i <= Chelators; ++i) {
     const std::size_t base = ChelatorSize * static_cast<std::size_t>(i - 1);
-    std::array<std::string, 15> texts;
-    texts[0] = StoredText(file, base, 7);
     for (std::size_t k = 1; k <= 4; ++k) {
-      texts[k] = NumberText(file, base + 8 + 6 * (k - 1));
-      texts[4 + k] = NumberText(file, base + 32 + 6 * (k - 1));
+      acidity[k - 1] = NumberText(file, base + 8 + 6 * (k - 1));
+      acidity[3 + k] = NumberText(file, base + 32 + 6 * (k - 1));
     }
     for (std::size_t j = 1; j <= Slots; ++j) {
+      std::array<std::string_view, 15> texts;
+      texts[0] = StoredText(file, base, 7);
+      for (std::size_t k = 1; k <= 8; ++k) texts[k] = acidity[k - 1].View();
+      const ConstantText ml = NumberText(file, base + 92 + 6 * (j - 1));
+      const ConstantText mhl = NumberText(file, base + 146 + 6 * (j - 1));
+      const ConstantText dml = NumberText(file, base + 200 + 6 * (j - 1));
+      const ConstantText dmhl = NumberText(file, base + 254 + 6 * (j - 1));
       texts[9] = StoredText(file, base + 56 + 4 * (j - 1), 3);
-      texts[10] = NumberText(file, base + 92 + 6 * (j - 1));
-      texts[11] = NumberText(file, base + 146 + 6 * (j - 1));
-      texts[12] = NumberText(file, base + 200 + 6 * (j - 1));
-      texts[13] = NumberText(file, base + 254 + 6 * (j - 1));
+      texts[10] = ml.View();
+      texts[11] = mhl.View();
+      texts[12] = dml.View();
+      texts[13] = dmhl.View();
       texts[14] = StoredText(file, base + 308 + 21 * (j - 1), 20);
-      table.push_back(' ');
+      if (*out != ' ') return false;
+      ++out;
       for (std::size_t n = 1; n <= Fields.size(); ++n) {
-        std::string field = texts[n - 1];
-        field.resize(Fields[n - 1].length, ' ');
-        table.insert(table.end(), field.begin(), field.end());
+        const std::size_t width = Fields[n - 1].length;
+        if (!FieldIs(out, texts[n - 1], width)) return false;
+        out += width;
       }
     }
   }
-  return table;
+  return true;
 }
 
 }  // namespace
@@ -157,6 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const auto& table = fake.files[TableName].bytes;
   if (table.size() != TableSize) Fail("wrong table size");
-  if (table != ExpectedTable(data)) Fail("wrong table");
+  if (!TableIsExpected(table, data)) Fail("wrong table");
   return 0;
 }

@@ -1,8 +1,9 @@
 # Helpers for the end-to-end tests of the printing programs, sourced by
 # their scripts after testing/e2e.sh: PCX images built with printf, and a
-# comparison of one run's console, printer bytes and exit code. The script
-# sets `lpt1` (the path the program under test takes for LPT1) before
-# using `check`.
+# comparison of one run's console, printer bytes and exit code, and the
+# endings that both programs share. The script sets `program` (the program
+# under test) and `lpt1` (the path it takes for LPT1) before using `check`
+# or `shared_endings`.
 
 # One byte, and two little-endian bytes of a 16-bit number.
 byte() { printf "$(printf '\\x%02x' "$1")"; }
@@ -85,4 +86,51 @@ long_names() {
     : > want.prn
     check "${#long}-character name" 1 $code
   done
+}
+
+# shared_endings IMAGE SIZE BYTES READER PRINT: the endings that both
+# programs share, on IMAGE, a printable image whose report is SIZE and
+# BYTES (dialogue's arguments); READER and PRINT are the program's reader
+# and print modules as its places show them (1301 and 1302 for pcxdot).
+# A decline (N, and a Y after a blank), a missing image, a header cut
+# short (run-time error 100 when the header is read), a printer out of
+# paper at its first write (159 at the start sequence) and no printer at
+# all (the open's error, before the prompt; no file appears at the
+# device's path). The printer is a capture file when it starts; it is
+# missing at the end.
+shared_endings() {
+  local image=$1 size=$2 bytes=$3 reader=$4 print=$5 answer code
+  for answer in N ' Y'; do
+    printf '%s\n%s\n' "$image" "$answer" | "$program" > out.txt; code=$?
+    { dialogue "$size" "$bytes"; question; } > want.txt
+    : > want.prn
+    check "declined ($answer)" 0 $code
+  done
+
+  printf 'missing.pcx\n' | "$program" > out.txt; code=$?
+  printf 'Which PCX file to print? CANNOT READ FILE missing.pcx\r\n' > want.txt
+  : > want.prn
+  check "missing image" 1 $code
+
+  head -c 100 "$image" > short.pcx
+  printf 'short.pcx\nY\n' | "$program" > out.txt; code=$?
+  printf 'Which PCX file to print? Runtime error 100 at %s:0003.\r\n' "$reader" \
+    > want.txt
+  : > want.prn
+  check "short header" 100 $code
+
+  # A printer that is out of paper at its first write.
+  rm -f "$lpt1" && ln -s /dev/full "$lpt1"
+  printf '%s\ny\n' "$image" | "$program" > out.txt; code=$?
+  { dialogue "$size" "$bytes"; question
+    printf 'Runtime error 159 at %s:0001.\r\n' "$print"; } > want.txt
+  check "printer out of paper" 159 $code
+
+  # No printer: the run-time error of the open, before the prompt, and no
+  # file appears at the device's path.
+  rm -f "$lpt1"
+  printf '%s\nY\n' "$image" | "$program" > out.txt; code=$?
+  printf 'Runtime error 002 at %s:0001.\r\n' "$reader" > want.txt
+  check "no printer" 2 $code
+  [ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
 }

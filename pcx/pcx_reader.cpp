@@ -7,6 +7,7 @@
 #include "common/checked_io.h"
 #include "common/console.h"
 #include "common/dialogue.h"
+#include "pcx/line_length.h"
 
 static_assert(sizeof(PcxHeader) == 128);
 static_assert(offsetof(PcxHeader, Xmax) == 8);
@@ -17,21 +18,35 @@ static_assert(offsetof(PcxHeader, Filler) == 68);
 
 namespace {
 
-// The steps of the reader, the last four digits of its places; the first
-// four are the program's reader module.
-constexpr std::uint16_t PromptShown = 0x0001;
-constexpr std::uint16_t NameRead = 0x0002;
-constexpr std::uint16_t HeaderRead = 0x0003;
-constexpr std::uint16_t SizeShown = 0x0004;
-constexpr std::uint16_t LineLengthShown = 0x0005;
-constexpr std::uint16_t Refused = 0x0006;
-constexpr std::uint16_t OpenFailed = 0x0007;
-constexpr std::uint16_t QuestionShown = 0x0008;
-constexpr std::uint16_t AnswerRead = 0x0009;
-constexpr std::uint16_t Declined = 0x000A;
-constexpr std::uint16_t BandDecoded = 0x000B;
+// A step of the reader, the last four digits of its place: the same under
+// the reader module of either program, as the table of failure places
+// gives it. A step that pcxlaser's reader never takes (BandDecoded) is
+// pcxdot's alone.
+consteval std::uint16_t ReaderStep(std::string_view step) {
+  const Place dot = PlaceOf("pcxdot", step);
+  if (dot.module != ReaderModuleOf("pcxdot")) FailurePlaceCheckFailed();
+  if (!HasPlace("pcxlaser", step)) return dot.step;
+  const Place laser = PlaceOf("pcxlaser", step);
+  // The programs' readers must agree in this step.
+  if (laser.module != ReaderModuleOf("pcxlaser") || laser.step != dot.step) {
+    FailurePlaceCheckFailed();
+  }
+  return dot.step;
+}
+constexpr std::uint16_t PromptShown = ReaderStep("PromptShown");
+constexpr std::uint16_t NameRead = ReaderStep("NameRead");
+constexpr std::uint16_t HeaderRead = ReaderStep("HeaderRead");
+constexpr std::uint16_t SizeShown = ReaderStep("SizeShown");
+constexpr std::uint16_t LineLengthShown = ReaderStep("LineLengthShown");
+constexpr std::uint16_t Refused = ReaderStep("Refused");
+constexpr std::uint16_t OpenFailed = ReaderStep("OpenFailed");
+constexpr std::uint16_t QuestionShown = ReaderStep("QuestionShown");
+constexpr std::uint16_t AnswerRead = ReaderStep("AnswerRead");
+constexpr std::uint16_t Declined = ReaderStep("Declined");
+constexpr std::uint16_t BandDecoded = ReaderStep("BandDecoded");
 
-constexpr std::uint8_t RunCode = 0xC0;  // code bytes above it start runs
+// Code bytes from 0xC0 up start runs, 0xC0 itself one of count 0.
+constexpr std::uint8_t RunCode = 0xC0;
 
 // The place of a reader step, under the running program's reader module.
 Place At(const PcxRun& run, std::uint16_t step) {
@@ -81,7 +96,7 @@ enum class HeaderVerdict { Accepted, TooWide, BadLength, NotMonochrome };
 HeaderVerdict CheckHeader(const ReaderState& reader,
                           const PcxDialogue& dialogue) {
   if (reader.BytesPerLine > dialogue.widthLimit) return HeaderVerdict::TooWide;
-  if (reader.BytesPerLine % 8 != 0) return HeaderVerdict::BadLength;
+  if (reader.BytesPerLine % LineLengthStep != 0) return HeaderVerdict::BadLength;
   if (!reader.IsMonochrome) return HeaderVerdict::NotMonochrome;
   return HeaderVerdict::Accepted;
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/failure_places.h"
+#include "common/fixed_text.h"
 #include "common/run.h"
 #include "common/stop.h"
 
@@ -33,6 +35,13 @@ struct PcxHeader {
   std::array<std::uint8_t, 2> BytesPerLine;
   std::array<std::uint8_t, 60> Filler;
 };
+
+// The reader's module of a printing program ("pcxdot" or "pcxlaser"):
+// the first four digits of all the reader's places, from the table of
+// failure places.
+consteval std::uint16_t ReaderModuleOf(std::string_view program) {
+  return PlaceOf(program, "PromptShown").module;
+}
 
 // Eight decoded image rows, inverted so that a set bit is a dot to print.
 // Row 1 is the top row; within a byte, bit 7 (0x80) is the leftmost pixel.

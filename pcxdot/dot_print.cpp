@@ -4,27 +4,24 @@
 
 #include "common/checked_index.h"
 #include "common/checked_io.h"
+#include "common/failure_places.h"
 #include "pcx/printing.h"
 
 namespace {
 
-// The places of the program; the reader's own are under ReaderModule.
-constexpr std::uint16_t ReaderModule = DotProgram | 0x01;
-constexpr std::uint16_t PrintModule = DotProgram | 0x02;
-constexpr Place SetUpSent{PrintModule, 0x0001};
-constexpr Place BandSent{PrintModule, 0x0002};
-constexpr Place CountShown{PrintModule, 0x0003};
-constexpr Place ResetSent{PrintModule, 0x0004};
-constexpr Place ImageClosed{PrintModule, 0x0005};
-constexpr Place Finished{PrintModule, 0x0006};
-constexpr Place PrinterClosed{PrintModule, 0x0007};
-
-// ESC @ (initialise), then ESC A 8 (line spacing 8/72 inch).
-constexpr std::array<std::uint8_t, 5> PrinterSetUp{0x1B, 0x40, 0x1B, 0x41,
-                                                   0x08};
-// ESC @ after the last band; no form feed, the page stays in.
-constexpr std::array<std::uint8_t, 2> PrinterReset{0x1B, 0x40};
-constexpr std::array<std::uint8_t, BandLineEndSize> BandLineEnd{0x0D, 0x0A};
+// The places of the program, from the table of them; the reader's own
+// are under ReaderModule.
+consteval Place Step(std::string_view step) {
+  return PlaceOf("pcxdot", step);
+}
+constexpr std::uint16_t ReaderModule = ReaderModuleOf("pcxdot");
+constexpr Place SetUpSent = Step("SetUpSent");
+constexpr Place BandSent = Step("BandSent");
+constexpr Place CountShown = Step("CountShown");
+constexpr Place ResetSent = Step("ResetSent");
+constexpr Place ImageClosed = Step("ImageClosed");
+constexpr Place Finished = Step("Finished");
+constexpr Place PrinterClosed = Step("PrinterClosed");
 
 // The widest image fills the band: 80 bytes a row.
 constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
@@ -74,7 +71,8 @@ void PrintBands(DotRun& run) {
 std::array<std::uint8_t, BandCommandSize> BandCommand(
     std::uint16_t bytesPerLine) {
   const auto n = static_cast<std::uint16_t>(bytesPerLine * 8);
-  return {0x1B, 0x2A, 0x04, static_cast<std::uint8_t>(n & 0xFF),
+  return {BandCommandStart[0], BandCommandStart[1], BandCommandStart[2],
+          static_cast<std::uint8_t>(n & 0xFF),
           static_cast<std::uint8_t>(n >> 8)};
 }
 

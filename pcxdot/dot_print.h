@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "pcx/pcx_reader.h"
+#include "pcxdot/esc_p.h"
+
+// A band of the reader's buffer is one band of the printer.
+static_assert(BandRows == BandPins && BandColumns == WidestBandBytes);
 
 // ESC * 4 n1 n2: a bit image at 80 dots per inch of n = 8 x BytesPerLine
 // data bytes, low byte first.
-constexpr std::size_t BandCommandSize = 5;  // bytes
 std::array<std::uint8_t, BandCommandSize> BandCommand(
     std::uint16_t bytesPerLine);
-constexpr std::size_t BandLineEndSize = 2;  // CR LF
 
 // The eight printer columns of byte column `c` (1 to 80) of `band`, the
 // leftmost pixel first; row 1 gives bit 7 (0x80, the top pin) of each.
@@ -25,7 +27,8 @@ struct DotState {
   std::int16_t BandNumber = 0;
   // One band as it goes to the printer in a single write: the BandCommand,
   // eight data bytes per byte column printed, then CR LF.
-  std::array<std::uint8_t, BandCommandSize + 8 * BandColumns + BandLineEndSize>
+  std::array<std::uint8_t,
+             BandCommandSize + 8 * BandColumns + BandLineEnd.size()>
       line = {};
 };
 

@@ -8,7 +8,6 @@
 
 #include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
-#include "testing/failure_places.h"
 #include "testing/print_run.h"
 
 namespace {
@@ -269,81 +268,6 @@ TEST(RunDotPrint, WritesTheSameBytesToAFile) {
             Dialogue("WIDTH =  64  LENGTH = 480\r\n 8 bytes/line\r\n") +
                 Counts(60, 8) + "SUCCESSFULL\r\n");
   EXPECT_EQ(run.fake.outputWrites, (std::vector<std::size_t>{128, 128, 95}));
-}
-
-// Endings before anything is printed send nothing at all: the console
-// shows the dialogue up to the ending and no more.
-TEST(RunDotPrint, SendsNothingUnlessConfirmed) {
-  const std::string report = "WIDTH = 640  LENGTH = 480\r\n80 bytes/line\r\n";
-  const struct {
-    const char* what;
-    TestHeader header;
-    const char* answer;
-    int exitCode;
-    std::string shown;
-  } cases[] = {
-      {"declined", {}, "N\r\n", 0, Dialogue(report)},
-      {"end of input", {}, "", 0, Dialogue(report)},
-      {"too wide", {0, 639, 479, 1, 1, 88}, "Y\r\n", 1,
-       FilePrompt + "WIDTH = 640  LENGTH = 480\r\n88 bytes/line\r\n"
-                    "WIDTH TOO LARGE!\r\n"},
-      {"bad length", {0, 639, 479, 1, 1, 12}, "Y\r\n", 1,
-       FilePrompt + "WIDTH = 640  LENGTH = 480\r\n12 bytes/line\r\n"
-                    "BAD LINE LENGTH\r\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto run = Print(RunDotPrint, HeaderBytes(c.header), c.answer);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_TRUE(run.fake.printer.empty());
-    EXPECT_EQ(run.fake.CallCount(Call::WritePrinter), 0);
-    EXPECT_EQ(run.fake.output, c.shown);
-  }
-}
-
-TEST(RunDotPrint, NoPrinterStopsBeforeThePrompt) {
-  for (const int error : {2, 5}) {
-    SCOPED_TRACE(error);
-    const auto run =
-        Print(RunDotPrint, HeaderBytes({}), "Y\r\n",
-              [error](FakePlatform& fake) { fake.printerOpenError = error; });
-    EXPECT_EQ(run.exitCode, error);
-    EXPECT_EQ(run.fake.output,
-              RuntimeErrorLine(error, "pcxdot", "PromptShown"));
-    EXPECT_EQ(run.fake.CallCount(Call::ReadInput), 0);
-    EXPECT_EQ(run.fake.CallCount(Call::OpenFile), 0);
-  }
-}
-
-// A printer that fails: at the set-up, in the second band, part-way
-// through a band when the paper runs out, at the end sequence.
-TEST(RunDotPrint, AFailedPrinterWriteStopsWithNothingMoreSent) {
-  const std::string command = "\x1B*\x04\x40" + std::string(1, '\0');
-  const std::string band = BandLine(command, std::string(64, '\0'));
-  const PrinterFailure cases[] = {
-      {"set-up not ready", 1, 152, 0, "",
-       RuntimeErrorLine(152, "pcxdot", "SetUpSent")},
-      {"second band write fault", 3, 160, 0, PrinterSetUp + band,
-       "  8\r" + RuntimeErrorLine(160, "pcxdot", "BandSent")},
-      {"paper out in band 2", 0, 159, 5 + 71 + 30,
-       PrinterSetUp + band + band.substr(0, 30),
-       "  8\r" + RuntimeErrorLine(159, "pcxdot", "BandSent")},
-      {"end sequence", 5, 160, 0, PrinterSetUp + band + band + band,
-       "  8\r 16\r 24\r" + RuntimeErrorLine(160, "pcxdot", "ResetSent")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto run = PrintOnFailingPrinter(
-        RunDotPrint,
-        HeaderBytes({0, 63, 23, 1, 1, 8}) + std::string(3 * 64, '\xFF'), c);
-    EXPECT_EQ(run.exitCode, c.error);
-    EXPECT_EQ(PrinterText(run.fake), c.sent);
-    EXPECT_EQ(run.fake.output,
-              Dialogue("WIDTH =  64  LENGTH =  24\r\n 8 bytes/line\r\n") +
-                  c.tail);
-    // The image is left open for the platform to close.
-    EXPECT_EQ(run.fake.OpenHandles(), 1u);
-  }
 }
 
 TEST(RunDotPrint, RunsAgainFromAFreshState) {

@@ -41,29 +41,13 @@ printf 'wide.pcx\r\nyes\r\n' | "$program" > out.txt; code=$?
   > want.prn
 check "647-byte band" 0 $code
 
-# Refused and declined images send nothing.
+# A refused image sends nothing.
 { header 703 479 1 88; } > toowide.pcx
 printf 'toowide.pcx\n' | "$program" > out.txt; code=$?
 { dialogue 'WIDTH = 704  LENGTH = 480' '88'; printf 'WIDTH TOO LARGE!\r\n'; } \
   > want.txt
 : > want.prn
 check "too wide" 1 $code
-
-printf 'bands.pcx\nN\n' | "$program" > out.txt; code=$?
-{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question; } > want.txt
-: > want.prn
-check "declined" 0 $code
-
-printf 'missing.pcx\n' | "$program" > out.txt; code=$?
-printf 'Which PCX file to print? CANNOT READ FILE missing.pcx\r\n' > want.txt
-: > want.prn
-check "missing image" 1 $code
-
-head -c 100 bands.pcx > short.pcx
-printf 'short.pcx\nY\n' | "$program" > out.txt; code=$?
-printf 'Which PCX file to print? Runtime error 100 at 1301:0003.\r\n' > want.txt
-: > want.prn
-check "short header" 100 $code
 
 shipped_capture bands.pcx 'bands.pcx\nY\n'
 # On Linux a double quote is a character of a name like any other (this
@@ -80,19 +64,6 @@ check "a name with quotes in it" 0 $code
 
 long_names bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8'
 
-# A printer that is out of paper at its first write.
-rm -f "$lpt1" && ln -s /dev/full "$lpt1"
-printf 'bands.pcx\ny\n' | "$program" > out.txt; code=$?
-{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question
-  printf 'Runtime error 159 at 1302:0001.\r\n'; } > want.txt
-check "printer out of paper" 159 $code
-
-# No printer: the run-time error of the open, before the prompt, and no
-# file appears at the device's path.
-rm -f "$lpt1"
-printf 'bands.pcx\nY\n' | "$program" > out.txt; code=$?
-printf 'Runtime error 002 at 1301:0001.\r\n' > want.txt
-check "no printer" 2 $code
-[ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
+shared_endings bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8' 1301 1302
 
 e2e_end "all end-to-end runs passed"

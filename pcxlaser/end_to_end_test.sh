@@ -63,27 +63,9 @@ printf 'wide.pcx\nY\n' | "$program" > out.txt; code=$?
 : > want.prn
 check "too wide" 1 $code
 
-printf 'two.pcx\n Y\n' | "$program" > out.txt; code=$?
-{ dialogue 'WIDTH = 640  LENGTH =   2' '80'; question; } > want.txt
-: > want.prn
-check "declined" 0 $code
-
 shipped_capture two.pcx 'two.pcx\nY\n'
 long_names two.pcx 'WIDTH = 640  LENGTH =   2' '80'
 
-# A printer that is out of paper at its first write.
-rm -f "$lpt1" && ln -s /dev/full "$lpt1"
-printf 'two.pcx\nY\n' | "$program" > out.txt; code=$?
-{ dialogue 'WIDTH = 640  LENGTH =   2' '80'; question
-  printf 'Runtime error 159 at 1402:0001.\r\n'; } > want.txt
-check "printer out of paper" 159 $code
-
-# No printer: the run-time error of the open, before the prompt, and no
-# file appears at the device's path.
-rm -f "$lpt1"
-printf 'two.pcx\nY\n' | "$program" > out.txt; code=$?
-printf 'Runtime error 002 at 1401:0001.\r\n' > want.txt
-check "no printer" 2 $code
-[ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
+shared_endings two.pcx 'WIDTH = 640  LENGTH =   2' '80' 1401 1402
 
 e2e_end "all end-to-end runs passed"

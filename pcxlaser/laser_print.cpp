@@ -3,27 +3,25 @@
 #include <algorithm>
 
 #include "common/checked_io.h"
+#include "common/failure_places.h"
 #include "pcx/printing.h"
 
 namespace {
 
-// The places of the program; the reader's own are under ReaderModule.
-constexpr std::uint16_t ReaderModule = LaserProgram | 0x01;
-constexpr std::uint16_t PrintModule = LaserProgram | 0x02;
-constexpr Place StartSent{PrintModule, 0x0001};
-constexpr Place RowDecoded{PrintModule, 0x0002};
-constexpr Place RowSent{PrintModule, 0x0003};
-constexpr Place CountShown{PrintModule, 0x0004};
-constexpr Place EndSent{PrintModule, 0x0005};
-constexpr Place ImageClosed{PrintModule, 0x0006};
-constexpr Place Finished{PrintModule, 0x0007};
-constexpr Place PrinterClosed{PrintModule, 0x0008};
-
-// ESC * t 150 R (150 dots per inch), then ESC * r A (start raster graphics).
-constexpr std::array<std::uint8_t, 11> RasterStart{
-    0x1B, '*', 't', '1', '5', '0', 'R', 0x1B, '*', 'r', 'A'};
-// ESC * r B (end raster graphics), then a form feed to eject the page.
-constexpr std::array<std::uint8_t, 5> RasterEnd{0x1B, '*', 'r', 'B', 0x0C};
+// The places of the program, from the table of them; the reader's own
+// are under ReaderModule.
+consteval Place Step(std::string_view step) {
+  return PlaceOf("pcxlaser", step);
+}
+constexpr std::uint16_t ReaderModule = ReaderModuleOf("pcxlaser");
+constexpr Place StartSent = Step("StartSent");
+constexpr Place RowDecoded = Step("RowDecoded");
+constexpr Place RowSent = Step("RowSent");
+constexpr Place CountShown = Step("CountShown");
+constexpr Place EndSent = Step("EndSent");
+constexpr Place ImageClosed = Step("ImageClosed");
+constexpr Place Finished = Step("Finished");
+constexpr Place PrinterClosed = Step("PrinterClosed");
 
 constexpr PrintSteps LaserSteps{{ReaderModule, RowCapacity, "BAD PCX FORMAT"},
                                 RasterStart,
@@ -88,13 +86,13 @@ RowCommandBytes RowCommand(std::uint16_t bytesPerLine) {
     value /= 10;
   } while (value != 0);
   RowCommandBytes command;
-  command.bytes[command.length++] = 0x1B;
-  command.bytes[command.length++] = '*';
-  command.bytes[command.length++] = 'b';
+  for (const std::uint8_t byte : RowCommandStart) {
+    command.bytes[command.length++] = byte;
+  }
   for (std::size_t i = count; i >= 1; --i) {
     command.bytes[command.length++] = digits[i - 1];
   }
-  command.bytes[command.length++] = 'W';
+  command.bytes[command.length++] = RowCommandEnd;
   return command;
 }
 

@@ -9,11 +9,13 @@
 #include <span>
 
 #include "pcx/pcx_reader.h"
+#include "pcxlaser/pcl.h"
 
 // ESC * b # W, Transfer Raster Data, with # the row's byte count in decimal
 // without leading zeros ("0" for none): 5 to 9 bytes.
 struct RowCommandBytes {
-  std::array<std::uint8_t, 9> bytes = {};
+  // The start, five digits for any 16-bit count, the end.
+  std::array<std::uint8_t, RowCommandStart.size() + 5 + 1> bytes = {};
   std::size_t length = 0;
   std::span<const std::uint8_t> View() const {
     return std::span(bytes).first(length);
@@ -22,7 +24,7 @@ struct RowCommandBytes {
 RowCommandBytes RowCommand(std::uint16_t bytesPerLine);
 
 // The widest row the program prints, in bytes.
-constexpr std::size_t RowCapacity = 120;
+constexpr std::size_t RowCapacity = WidestRowBytes;
 // The room in front of a row for its RowCommand: the longest one.
 constexpr std::size_t CommandRoom = sizeof(RowCommandBytes::bytes);
 

@@ -8,6 +8,10 @@
 #   expect_code NAME WANT GOT  checks an exit code
 #   expect NAME WANT GOT TEXT  checks an exit code, and that the console
 #                              output in out.txt is TEXT (printf %b)
+#   skip NAME WHY              reports a case that cannot run here
+#   closed_in_child FD         true when a child started with descriptor FD
+#                              closed finds it closed; $taken says why
+#                              a case is skipped when not
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
 #   watch PID, unwatch         a background program that has not ended
@@ -18,6 +22,8 @@
 #                              on this machine
 #   poll_call_number           the same for the call that the C library's
 #                              poll() makes (poll or ppoll); needs python3
+#   need_strace                ends the test as skipped (77) when strace is
+#                              missing or cannot trace here
 set -u
 failures=0
 # How long a run or a wait for an event may take before it counts as hung:
@@ -45,6 +51,20 @@ expect() {
     od -c out.txt | head -10
   fi
 }
+
+skip() {
+  echo "SKIP $1: $2"
+}
+
+# A library preloaded into every program (faketime's, as a reproducible
+# build varies the clock) may open a file as the program starts, and that
+# file takes the lowest free descriptor: the one that a case closed. A
+# case that needs a descriptor closed asks a child started as its program
+# will be, a shell that looks at its own descriptors.
+closed_in_child() {
+  eval "sh -c '[ ! -e /proc/\$\$/fd/$1 ]' $1>&-"
+}
+taken="a child started with it closed finds it open (a library preloaded into every program took it)"
 
 e2e_end() {
   [ $failures -eq 0 ] && echo "$1"
@@ -132,4 +152,17 @@ p.poll()
   exec 6<&-
   [ -n "$number" ] || return 1
   echo "$number"
+}
+
+# Tests that inject faults with strace need it installed and allowed to
+# trace (a container may forbid ptrace); without it they are skipped.
+need_strace() {
+  if ! command -v strace > /dev/null; then
+    echo "SKIPPED: strace is not installed (Debian package strace); no injected faults run"
+    exit 77
+  fi
+  if ! strace -f -qq -o /dev/null true 2> strace.txt; then
+    echo "SKIPPED: strace cannot trace here ($(head -1 strace.txt)); no injected faults run"
+    exit 77
+  fi
 }

@@ -7,7 +7,9 @@
 
 int main() {
   for (const FailurePlace& row : FailurePlaces) {
-    std::printf("%s %s %s\n", row.program, row.step, row.place);
+    std::printf("%.*s %.*s %s\n", static_cast<int>(row.program.size()),
+                row.program.data(), static_cast<int>(row.step.size()),
+                row.step.data(), PlaceText(row.place).c_str());
   }
   return 0;
 }

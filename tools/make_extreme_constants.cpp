@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
   }
-  if (!out.flush()) {
+  // A failed write or close (a full disk, an I/O error that only the close
+  // reports) ends the run with exit code 1, never with success.
+  out.close();
+  if (!out) {
     std::cerr << "make_extreme_constants: cannot write " << argv[1] << "\n";
     return 1;
   }

@@ -252,7 +252,10 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()),
             static_cast<std::streamsize>(file.size()));
-  if (!out.flush()) {
+  // A failed write or close (a full disk, an I/O error that only the close
+  // reports) ends the run with exit code 1, never with success.
+  out.close();
+  if (!out) {
     std::cerr << "make_test_page: cannot write " << argv[1] << "\n";
     return 1;
   }

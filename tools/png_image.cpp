@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "pcxdot/esc_p.h"
+#include "pcxlaser/pcl.h"
+
 namespace {
 
 constexpr std::array<std::uint8_t, 8> PngSignature{0x89, 'P',  'N',  'G',
@@ -72,9 +75,9 @@ std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data) {
 PageResolution ResolutionOf(PrinterLanguage language) {
   switch (language) {
     case PrinterLanguage::EscP:
-      return {80, 72};
+      return {EscPDotsPerInchAcross, EscPDotsPerInchDown};
     case PrinterLanguage::Pcl:
-      return {150, 150};
+      return {PclDotsPerInch, PclDotsPerInch};
   }
   return {};
 }

@@ -7,25 +7,28 @@
 #include <string_view>
 #include <utility>
 
+#include "pcx/line_length.h"
+#include "pcxdot/esc_p.h"
+#include "pcxlaser/pcl.h"
+
 namespace {
 
-// ESC @ (initialise) and ESC A 8 (line spacing 8/72 inch): pcxdot's set-up.
-constexpr std::array<std::uint8_t, 5> EscPSetUp{0x1B, 0x40, 0x1B, 0x41, 0x08};
-constexpr std::array<std::uint8_t, 2> EscPReset{0x1B, 0x40};
-constexpr std::array<std::uint8_t, 3> EscPBand{0x1B, 0x2A, 0x04};
-constexpr std::array<std::uint8_t, 2> EscPLineEnd{0x0D, 0x0A};
-constexpr std::size_t BandDotRows = 8;   // one per pin, bit 7 the top
-constexpr std::size_t WidestBand = 640;  // dots: 80 bytes per line
-constexpr std::size_t BandDotStep = 64;  // dots: 8 bytes per line
-
-// ESC * t 150 R and ESC * r A: pcxlaser's start of raster graphics.
-constexpr std::string_view PclStart = "\x1B*t150R\x1B*rA";
-constexpr std::string_view PclRowStart = "\x1B*b";
-constexpr std::string_view PclEndPrefix = "\x1B*r";
-constexpr std::string_view PclEnd = "\x1B*rB";
-constexpr std::array<std::uint8_t, 1> FormFeed{0x0C};
-constexpr std::size_t WidestRow = 120;  // bytes
-constexpr std::size_t RowByteStep = 8;  // bytes
+// The bytes of each stream are the programs' own.
+constexpr std::span<const std::uint8_t> PclFamily(
+    std::span<const std::uint8_t> command) {
+  return command.first(PclFamilySize);
+}
+constexpr auto EndRaster = std::span(RasterEnd).first(EndRasterSize);
+constexpr auto FormFeed = std::span(RasterEnd).subspan(EndRasterSize);
+// The band widths that pcxdot sends: its line lengths, eight dots a byte.
+constexpr std::size_t BandDotStep = 8 * LineLengthStep;
+// The row widths that pcxlaser sends, and the digits of the widest.
+constexpr std::size_t RowByteStep = LineLengthStep;
+constexpr std::size_t WidestRowDigits = [] {
+  std::size_t digits = 0;
+  for (std::size_t rest = WidestRowBytes; rest != 0; rest /= 10) ++digits;
+  return digits;
+}();
 
 // The stream read from the front, never beyond its end.
 class Cursor {
@@ -99,11 +102,11 @@ void AddRows(PrintedPage& page, std::size_t rows) {
 // each fires the top pin. Its eight rows are added to the page.
 void AddBand(PrintedPage& page, std::span<const std::uint8_t> data) {
   const std::size_t firstRow = page.height + 1;
-  AddRows(page, BandDotRows);
+  AddRows(page, BandPins);
   const std::size_t rowBytes = page.width / 8;
   for (std::size_t column = 1; column <= data.size(); ++column) {
     const std::uint8_t pins = data[column - 1];
-    for (std::size_t pin = 1; pin <= BandDotRows; ++pin) {
+    for (std::size_t pin = 1; pin <= BandPins; ++pin) {
       if ((pins & (0x80u >> (pin - 1))) == 0) continue;
       const std::size_t row = firstRow + pin - 1;
       page.dots[(row - 1) * rowBytes + (column - 1) / 8] |=
@@ -118,12 +121,13 @@ PreviewResult ReadEscP(Cursor& in) {
   PreviewResult result;
   PrintedPage& page = result.page;
   page.language = PrinterLanguage::EscP;
-  if (!in.Match(EscPSetUp)) {
-    return Refuse(in, "expected pcxdot's set-up ESC @ ESC A 8");
+  if (!in.Match(PrinterSetUp)) {
+    return Refuse(in, "expected pcxdot's set-up ESC @ ESC A " +
+                          Number(PrinterSetUp[4]));
   }
   for (std::size_t band = 1;; ++band) {
-    if (in.LooksAt(EscPReset)) break;
-    if (!in.Match(EscPBand)) {
+    if (in.LooksAt(PrinterReset)) break;
+    if (!in.Match(BandCommandStart)) {
       if (in.AtEnd())
         return Refuse(in, "the stream ends before the final ESC @");
       return Refuse(in, "expected a band (ESC * 4 n1 n2) or the final ESC @");
@@ -135,9 +139,11 @@ PreviewResult ReadEscP(Cursor& in) {
     const Cursor countAt = in;
     const std::size_t n1 = in.Take();
     const std::size_t dots = n1 + 256 * std::size_t{in.Take()};
-    if (dots % BandDotStep != 0 || dots > WidestBand) {
+    if (dots % BandDotStep != 0 || dots > WidestBandDots) {
       return Refuse(countAt, "band " + Number(band) + " has " + Number(dots) +
-                                 " dots: pcxdot sends 0 to 640 in steps of 64");
+                                 " dots: pcxdot sends 0 to " +
+                                 Number(WidestBandDots) + " in steps of " +
+                                 Number(BandDotStep));
     }
     if (band == 1) page.width = dots;
     if (dots != page.width) {
@@ -150,12 +156,12 @@ PreviewResult ReadEscP(Cursor& in) {
                     "the stream ends inside the data of band " + Number(band));
     }
     AddBand(page, in.TakeSpan(dots));
-    if (!in.Match(EscPLineEnd)) {
+    if (!in.Match(BandLineEnd)) {
       return Refuse(in,
                     "expected CR LF after the data of band " + Number(band));
     }
   }
-  in.Match(EscPReset);  // seen at the top of the loop
+  in.Match(PrinterReset);  // seen at the top of the loop
   if (!in.AtEnd()) return Refuse(in, "a byte after the final ESC @");
   return result;
 }
@@ -167,7 +173,7 @@ std::optional<std::size_t> ReadRowCount(Cursor& in) {
   std::size_t digits = 0;
   while (!in.AtEnd() && in.Peek() >= '0' && in.Peek() <= '9') {
     if (digits == 1 && value == 0) return std::nullopt;  // a leading zero
-    if (digits == 3) return std::nullopt;  // more than pcxlaser ever sends
+    if (digits == WidestRowDigits) return std::nullopt;  // more than pcxlaser sends
     value = value * 10 + static_cast<std::size_t>(in.Take() - '0');
     ++digits;
   }
@@ -181,12 +187,13 @@ PreviewResult ReadPcl(Cursor& in) {
   PreviewResult result;
   PrintedPage& page = result.page;
   page.language = PrinterLanguage::Pcl;
-  if (!in.Match(PclStart)) {
-    return Refuse(in, "expected pcxlaser's start ESC * t 150 R ESC * r A");
+  if (!in.Match(RasterStart)) {
+    return Refuse(in, "expected pcxlaser's start ESC * t " +
+                          std::to_string(PclDotsPerInch) + " R ESC * r A");
   }
   for (std::size_t row = 1;; ++row) {
-    if (in.LooksAt(PclEndPrefix)) break;
-    if (!in.Match(PclRowStart)) {
+    if (in.LooksAt(PclFamily(RasterEnd))) break;
+    if (!in.Match(RowCommandStart)) {
       if (in.AtEnd()) return Refuse(in, "the stream ends before ESC * r B");
       return Refuse(in, "expected a row (ESC * b # W) or the end ESC * r B");
     }
@@ -198,14 +205,15 @@ PreviewResult ReadPcl(Cursor& in) {
                             ": expected a byte count of 1 to 3 digits, "
                             "without leading zeros");
     }
-    if (!in.Match(std::string_view("W"))) {
+    if (!in.Match(std::array{RowCommandEnd})) {
       if (in.AtEnd()) return Refuse(in, "the stream ends inside a row command");
       return Refuse(in, "row " + Number(row) + ": expected W after the count");
     }
-    if (*bytes % RowByteStep != 0 || *bytes > WidestRow) {
+    if (*bytes % RowByteStep != 0 || *bytes > WidestRowBytes) {
       return Refuse(countAt, "row " + Number(row) + " has " + Number(*bytes) +
-                                 " bytes: pcxlaser sends 0 to 120 in steps "
-                                 "of 8");
+                                 " bytes: pcxlaser sends 0 to " +
+                                 Number(WidestRowBytes) + " in steps of " +
+                                 Number(RowByteStep));
     }
     if (row == 1) page.width = *bytes * 8;
     if (*bytes * 8 != page.width) {
@@ -222,7 +230,7 @@ PreviewResult ReadPcl(Cursor& in) {
     std::copy(data.begin(), data.end(),
               page.dots.end() - static_cast<std::ptrdiff_t>(data.size()));
   }
-  if (!in.Match(PclEnd)) {
+  if (!in.Match(EndRaster)) {
     if (in.AtEnd()) return Refuse(in, "the stream ends inside ESC * r B");
     return Refuse(in, "expected the end ESC * r B");
   }
@@ -245,8 +253,8 @@ bool PrintedPage::Dot(std::size_t row, std::size_t column) const {
 std::optional<PrinterLanguage> DetectLanguage(
     std::span<const std::uint8_t> stream) {
   const Cursor in(stream);
-  if (in.LooksAt(EscPReset)) return PrinterLanguage::EscP;
-  if (in.LooksAt(PclStart.substr(0, 3))) return PrinterLanguage::Pcl;
+  if (in.LooksAt(PrinterReset)) return PrinterLanguage::EscP;
+  if (in.LooksAt(PclFamily(RasterStart))) return PrinterLanguage::Pcl;
   return std::nullopt;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+// Their bytes and resolutions are the programs' own: pcxdot/esc_p.h and
+// pcxlaser/pcl.h.
 enum class PrinterLanguage {
   EscP,  // pcxdot: 80 dots per inch across, 72 down
   Pcl,   // pcxlaser: 150 dots per inch both ways

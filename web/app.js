@@ -1,5 +1,5 @@
 // The page: the four programs in a terminal, the working folder, the print
-// preview. Each run is a ProgramRun (host/web/program_run.js) of the
+// preview and the table checker. Each run is a ProgramRun (host/web/program_run.js) of the
 // program's WebAssembly build; the folder and every file that a run makes
 // stay in this tab until the user downloads them.
 'use strict';
@@ -38,16 +38,17 @@ function folderKey(binary) {
 class Folder {
   constructor() { this.files = new Map(); }
 
-  // A file the user added; replaces one of the same name.
-  put(binary, bytes) {
-    this.files.set(folderKey(binary), {name: binary, parts: [bytes], size: bytes.length});
+  // A file added; replaces one of the same name. `saved`: a copy of it is
+  // on the user's disk (a file the user added, a sample), not only here.
+  put(binary, bytes, saved = true) {
+    this.files.set(folderKey(binary), {name: binary, parts: [bytes], size: bytes.length, saved});
   }
 
   // A run created (or emptied) a file: it keeps the name it had.
   create(binary) {
     const key = folderKey(binary);
     const old = this.files.get(key);
-    this.files.set(key, {name: old ? old.name : binary, parts: [], size: 0});
+    this.files.set(key, {name: old ? old.name : binary, parts: [], size: 0, saved: false});
   }
 
   write(binary, bytes) {
@@ -55,7 +56,18 @@ class Folder {
     if (!file) return;
     file.parts.push(bytes);
     file.size += bytes.length;
+    file.saved = false;
   }
+
+  has(binary) { return this.files.has(folderKey(binary)); }
+
+  saved(binary) {
+    const file = this.files.get(folderKey(binary));
+    if (file) file.saved = true;
+  }
+
+  // Files that exist only here: made by a run and not downloaded since.
+  unsaved() { return this.list().filter((file) => !file.saved); }
 
   remove(binary) { this.files.delete(folderKey(binary)); }
 
@@ -96,6 +108,25 @@ function download(name, bytes, type) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// A file of the folder, downloaded: it is saved.
+function downloadFile(name, bytes, type) {
+  download(name, bytes, type);
+  folder.saved(binaryOf(utf8.encode(name)));
+}
+
+// The names of a print's stream and picture: pcxdot.prn and pcxdot.png,
+// then pcxdot-2.prn and pcxdot-2.png, and so on.
+function printNames(program) {
+  for (let number = 1; ; number++) {
+    const base = program + (number === 1 ? '' : '-' + number);
+    const prn = base + '.prn';
+    const png = base + '.png';
+    if (!folder.has(binaryOf(utf8.encode(prn))) && !folder.has(binaryOf(utf8.encode(png)))) {
+      return {prn, png};
+    }
+  }
+}
+
 let folderShown = false;
 function showFolder() {
   if (folderShown) return;
@@ -117,9 +148,11 @@ function showFolder() {
       get.href = '#';
       get.className = 'download';
       get.textContent = 'download';
+      get.setAttribute('aria-label', 'download ' + shownName(file.name));
       get.onclick = (event) => {
         event.preventDefault();
         download(shownName(file.name), folder.bytes(file.name));
+        folder.saved(file.name);
       };
       row.insertCell().appendChild(get);
       const drop = document.createElement('button');
@@ -127,6 +160,7 @@ function showFolder() {
       drop.className = 'remove';
       drop.textContent = '×';
       drop.title = 'remove from the folder';
+      drop.setAttribute('aria-label', 'remove ' + shownName(file.name));
       drop.onclick = () => {
         folder.remove(file.name);
         if (run) run.remove(bytesOfBinary(file.name));
@@ -135,6 +169,7 @@ function showFolder() {
       row.insertCell().appendChild(drop);
     }
     showPreviewChoices();
+    showCheckChoices();
   });
 }
 
@@ -150,6 +185,13 @@ async function addFiles(fileList) {
   }
   showFolder();
   page.filesAdded += fileList.length;
+  backToProgram();
+}
+
+// A program waits for an answer that needs the files just added: the
+// typing goes to it again.
+function backToProgram() {
+  if (run) term.focus();
 }
 
 async function addSamples() {
@@ -159,6 +201,7 @@ async function addSamples() {
     putFile(utf8.encode(name), new Uint8Array(await response.arrayBuffer()));
   }
   showFolder();
+  backToProgram();
 }
 
 // ---- The terminal and its line editing, as a terminal's own: typed
@@ -167,9 +210,138 @@ async function addSamples() {
 // the line so far, Ctrl-Z types the DOS end-of-input byte 1Ah, Ctrl-C ends
 // the run.
 
-const term = new Terminal({cols: 80, rows: 25, scrollback: 5000, cursorBlink: true,
-                           fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace', fontSize: 15});
-term.open($('terminal'));
+// The page's Content-Security-Policy allows no inline style, and xterm.js
+// writes the styles it measures (the cell size, the colours) into <style>
+// elements of its own. It gets elements whose text goes into a constructed
+// style sheet of the document instead: the same rules, and nothing inline.
+function styleSheetElement() {
+  const element = document.createElement('template');
+  const sheet = new CSSStyleSheet();
+  let text = '';
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  for (const property of ['textContent', 'innerText']) {
+    Object.defineProperty(element, property, {
+      get: () => text,
+      set: (value) => {
+        text = String(value);
+        sheet.replaceSync(text);
+      },
+    });
+  }
+  element.remove = () => {
+    document.adoptedStyleSheets = document.adoptedStyleSheets.filter((kept) => kept !== sheet);
+    Element.prototype.remove.call(element);
+  };
+  return element;
+}
+{
+  const createElement = document.createElement;
+  document.createElement = function (name, options) {
+    if (String(name).toLowerCase() === 'style') return styleSheetElement();
+    return createElement.call(this, name, options);
+  };
+}
+
+// The terminal fills its box (fixed by style.css): 80 columns where they
+// fit at the usual size, else a smaller font, and fewer columns on the
+// narrowest screens, where a long line wraps. Measured before the terminal
+// is made, so that it is drawn once, at its size.
+const TerminalFont = 'DejaVu Sans Mono, Menlo, Consolas, monospace';
+
+function cellSize(fontSize) {
+  const probe = document.createElement('span');
+  probe.style.position = 'absolute';
+  probe.style.visibility = 'hidden';
+  probe.style.whiteSpace = 'pre';
+  probe.style.fontFamily = TerminalFont;
+  probe.style.fontSize = fontSize + 'px';
+  probe.textContent = 'W'.repeat(40);
+  document.body.appendChild(probe);
+  const box = probe.getBoundingClientRect();
+  probe.remove();
+  return {width: box.width / 40, height: box.height};
+}
+
+function terminalFit() {
+  const box = $('terminal');
+  const width = box.clientWidth - 8;   // its padding
+  const height = box.clientHeight - 8;
+  if (width <= 0 || height <= 0) return null;
+  const usual = cellSize(15);
+  const fontSize = usual.width * 80 <= width ? 15 : 12;
+  const cell = fontSize === 15 ? usual : cellSize(fontSize);
+  return {
+    fontSize,
+    cols: Math.max(20, Math.min(80, Math.floor(width / cell.width))),
+    rows: Math.max(5, Math.floor(height / Math.ceil(cell.height))),
+  };
+}
+
+const term = new Terminal({cols: 80, rows: 25, fontSize: 15, ...terminalFit(),
+                           scrollback: 5000, cursorBlink: true, fontFamily: TerminalFont});
+// Drawn into the page in a task of its own (see the start below).
+function openTerminal() {
+  if (!term.element) term.open($('terminal'));
+}
+// The programs never need a typed Tab: Tab and Shift-Tab move the focus on,
+// as everywhere else on the page, and never stay in the terminal.
+term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+
+function fitTerminal() {
+  const fit = terminalFit();
+  if (!fit) return;
+  if (term.options.fontSize !== fit.fontSize) term.options.fontSize = fit.fontSize;
+  if (fit.cols !== term.cols || fit.rows !== term.rows) term.resize(fit.cols, fit.rows);
+}
+let fitting = false;
+window.addEventListener('resize', () => {
+  if (fitting) return;
+  fitting = true;
+  requestAnimationFrame(() => {
+    fitting = false;
+    fitTerminal();
+  });
+});
+
+// What the programs write, for assistive technology: the terminal's own
+// rows are drawn for the eye only, so the same text goes as lines into a
+// live log (the prompts too, which end without a line end). A carriage
+// return starts its line anew, as on the screen (a print's row count).
+const log = {
+  decoder: new TextDecoder(),
+  line: null,
+  fresh: false,
+  kept: 200,       // lines: older ones leave the log
+  newLine() {
+    this.line = document.createElement('div');
+    $('log').appendChild(this.line);
+    while ($('log').childElementCount > this.kept) $('log').firstElementChild.remove();
+    this.fresh = false;
+  },
+  // At most one change of the log per line of `text`: a print that counts
+  // its rows writes thousands of carriage returns a second.
+  say(text) {
+    const lines = text.replace(/\r\n/g, '\n').split('\n');
+    lines.forEach((part, index) => {
+      if (index > 0) {
+        if (!this.line) this.newLine();
+        this.line = null;
+      }
+      const lastCr = part.lastIndexOf('\r');
+      if (lastCr >= 0) {
+        this.fresh = true;
+        part = part.slice(lastCr + 1);
+      }
+      // Only what can be read: no control characters or escape codes.
+      const shown = part.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').replace(/[\x00-\x1f\x7f]/g, '');
+      if (shown.length === 0) return;
+      if (!this.line) this.newLine();
+      this.line.textContent = (this.fresh ? '' : this.line.textContent) + shown;
+      this.fresh = false;
+    });
+  },
+  sayBytes(bytes) { this.say(this.decoder.decode(bytes, {stream: true})); },
+};
 
 let line = [];        // the characters typed since the last line end
 let lastWasCr = false;
@@ -187,6 +359,7 @@ function typed(data) {
     if (ch === '\n' && afterCr) continue;  // a pasted CR LF is one line end
     if (ch === '\r' || ch === '\n') {
       show('\r\n');
+      log.say(line.join('').replace(/\x1a/g, '^Z') + '\n');
       sendLine(line.join(''), '\n');
       line = [];
     } else if (ch === '\x7f' || ch === '\b') {
@@ -204,6 +377,7 @@ function typed(data) {
       if (line.length === 0) {
         run.end();
       } else {
+        log.say(line.join(''));
         sendLine(line.join(''), '');
         line = [];
       }
@@ -238,6 +412,7 @@ let run = null;
 let current = null;
 const page = {
   term, folder, runs: [], firstPromptAt: null, filesAdded: 0,
+  ready: false,  // the first run started (or the chooser shown)
   get lastRun() { return this.runs[this.runs.length - 1] || null; },
   screen() {
     const buffer = term.buffer.active;
@@ -264,9 +439,11 @@ function choose(program) {
 }
 
 function startRun(program) {
-  if (run) interrupt();
+  replace();
   choose(program);
   $('preview-chooser').hidden = true;
+  $('check-chooser').hidden = true;
+  clearPreview();
   $('stop').disabled = false;
   line = [];
   // Only the last run keeps its console and printer bytes.
@@ -295,6 +472,7 @@ function applyChanges(record, ops) {
       case 'out':
         if (record.firstOutputAt === null) record.firstOutputAt = performance.now();
         record.console.push(op[1]);
+        log.sayBytes(op[1]);
         show(op[1], () => {
           if (page.firstPromptAt === null) page.firstPromptAt = performance.now();
         });
@@ -320,20 +498,42 @@ function interrupt() {
   if (run) run.interrupt();
 }
 
+// The user chose another program while one ran: it ends, as by Ctrl-C, and
+// says only that it ended.
+function replace() {
+  if (!run) return;
+  run.replaced = true;
+  run.interrupt();
+}
+
 function ended(thisRun, record, code, failure) {
   if (run === thisRun) run = null;
   record.endedAt = performance.now();
   $('stop').disabled = true;
   const how = failure ? 'failed: ' + failure
+            : thisRun.replaced ? 'ended'
             : code === 255 ? 'ended by Ctrl-C, exit code 255'
             : 'ended, exit code ' + code;
   setStatus(record.program + ' ' + how);
   // Its end on a line of its own, after whatever the run wrote.
   show((atLineStart ? '' : '\r\n') + dim('[' + record.program + ' ' + how + ']') + '\r\n\r\n');
+  log.say((atLineStart ? '' : '\n') + '[' + record.program + ' ' + how + ']\n');
   if (PrintingPrograms.has(record.program)) {
     const stream = joinBytes(record.printer, record.printer.reduce((n, part) => n + part.length, 0));
     record.printer = [stream];
-    showPreview(record.program + '.prn', stream).catch((error) => {
+    // What was sent to the printer stays in the folder, under a name that
+    // no earlier print (nor a file of the user's) has; with it the picture.
+    const names = stream.length > 0 ? printNames(record.program) : null;
+    if (names) {
+      folder.put(binaryOf(utf8.encode(names.prn)), stream, false);
+      showFolder();
+    }
+    record.files = names;
+    // Only the last run's page is shown: a replaced run's is not.
+    const shown = page.lastRun === record
+        ? showPreview(names ? names.prn : record.program + '.prn', stream, names && names.png)
+        : Promise.resolve();
+    shown.catch((error) => {
       $('preview-panel').hidden = false;
       $('preview-message').hidden = false;
       $('preview-message').textContent = 'The page cannot show the preview: ' + (error.message || error);
@@ -374,46 +574,77 @@ async function readStream(bytes) {
   };
 }
 
+// Nothing of an earlier page is left: no picture, no link, no print.
 let previewUrl = null;
-async function showPreview(name, bytes) {
+let previewShown = 0;   // counts the pages asked for: only the last is shown
+function clearPreview() {
+  previewShown++;
+  $('preview-panel').hidden = true;
+  $('preview-info').textContent = '';
+  $('preview-message').hidden = true;
+  $('preview-message').textContent = '';
+  $('preview-image').removeAttribute('src');
+  $('print-image').removeAttribute('src');
+  $('print-image').removeAttribute('style');
+  $('print-image').hidden = true;
+  $('preview-frame').hidden = true;
+  for (const id of ['download-prn', 'download-png', 'print']) $(id).hidden = true;
+  $('download-prn').onclick = null;
+  $('download-png').onclick = null;
+  if (previewUrl) URL.revokeObjectURL(previewUrl);
+  previewUrl = null;
+  page.preview = null;
+}
+
+// `pngName`: the picture goes into the folder under that name too.
+async function showPreview(name, bytes, pngName) {
+  clearPreview();
+  const asked = previewShown;
   const result = await readStream(bytes);
+  // A print's picture goes into the folder even when another run has
+  // begun meanwhile; the page shows only the last.
+  let blob = null;
+  let pngBytes = null;
+  if (!result.message) {
+    blob = await pagePng(result);
+    pngBytes = new Uint8Array(await blob.arrayBuffer());
+    if (pngName) {
+      folder.put(binaryOf(utf8.encode(pngName)), pngBytes, false);
+      showFolder();
+    }
+  }
+  if (asked !== previewShown) return;
   $('preview-panel').hidden = false;
   const prn = $('download-prn');
+  // An empty stream (nothing was sent) has nothing to download.
+  prn.hidden = bytes.length === 0;
   prn.textContent = 'printer stream: ' + name;
   prn.onclick = (event) => {
     event.preventDefault();
-    download(name, bytes);
+    downloadFile(name, bytes);
   };
   const image = $('preview-image');
   const png = $('download-png');
-  const pngName = name.replace(/\.[^.]*$/, '') + '.png';
-  if (previewUrl) URL.revokeObjectURL(previewUrl);
-  previewUrl = null;
   if (result.message) {
+    // Refused: its message, and no picture (clearPreview took the last).
     $('preview-message').hidden = false;
     $('preview-message').textContent = 'printpreview: ' + name + result.message;
-    $('preview-info').textContent = '';
-    image.removeAttribute('src');
-    $('print-image').removeAttribute('src');
-    $('preview-frame').hidden = true;
-    png.hidden = true;
-    $('print').hidden = true;
     page.preview = {name, message: $('preview-message').textContent};
     return;
   }
-  $('preview-message').hidden = true;
+  const picture = pngName || name.replace(/\.[^.]*$/, '') + '.png';
   const inches = (dots, dpi) => (dots / dpi).toFixed(2);
   $('preview-info').textContent =
       `${name}: ${result.language}, ${result.width} × ${result.height} dots at ` +
       `${result.dpiX === result.dpiY ? result.dpiX : result.dpiX + ' × ' + result.dpiY} dots per inch, ` +
       `${inches(result.width, result.dpiX)} × ${inches(result.height, result.dpiY)} inches`;
-  const blob = await pagePng(result);
   previewUrl = URL.createObjectURL(blob);
   await new Promise((resolve) => {
     image.onload = resolve;
     image.onerror = resolve;
     image.src = previewUrl;
   });
+  if (asked !== previewShown) return;
   // On paper an ESC/P page is a ninth taller than its dots: show it so.
   image.style.aspectRatio = `${result.width / result.dpiX} / ${result.height / result.dpiY}`;
   image.style.maxWidth = `${result.width * 1.25}px`;
@@ -421,12 +652,13 @@ async function showPreview(name, bytes) {
   printed.src = previewUrl;
   printed.style.width = `${result.width / result.dpiX}in`;
   printed.style.height = `${result.height / result.dpiY}in`;
+  printed.hidden = false;
   $('preview-frame').hidden = false;
   png.hidden = false;
-  png.textContent = 'picture: ' + pngName;
+  png.textContent = 'picture: ' + picture;
   png.onclick = (event) => {
     event.preventDefault();
-    download(pngName, blob, 'image/png');
+    downloadFile(picture, pngBytes, 'image/png');
   };
   $('print').hidden = false;
   page.preview = {name, width: result.width, height: result.height};
@@ -449,22 +681,105 @@ function showPreviewChoices() {
 function choosePreview() {
   if (run) interrupt();
   choose('printpreview');
+  $('check-chooser').hidden = true;
   $('preview-chooser').hidden = false;
   setStatus('printpreview: choose a printer stream of the folder');
   showPreviewChoices();
 }
 
+// ---- The table checker: dbfcheck's checks, compiled into the page, on a
+// table of the folder; its report in the terminal, as dbfcheck writes it,
+// and the mended table into the folder.
+
+let checker = null;
+function checkModule() {
+  checker = checker || createCheck();
+  return checker;
+}
+
+function showCheckChoices() {
+  const select = $('check-file');
+  const chosen = select.value;
+  select.textContent = '';
+  for (const file of folder.list()) {
+    const option = document.createElement('option');
+    option.value = file.name;
+    option.textContent = shownName(file.name);
+    select.appendChild(option);
+  }
+  if ([...select.options].some((option) => option.value === chosen)) select.value = chosen;
+  $('check-run').disabled = $('check-repair').disabled = select.options.length === 0;
+}
+
+function chooseCheck() {
+  if (run) interrupt();
+  choose('dbfcheck');
+  $('preview-chooser').hidden = true;
+  $('check-chooser').hidden = false;
+  $('stop').disabled = true;
+  setStatus('dbfcheck: choose a table of the folder');
+  showCheckChoices();
+}
+
+// The C string of `bytes` in the module's memory; the caller frees it.
+function cString(module, bytes) {
+  const at = module._malloc(bytes.length + 1);
+  module.HEAPU8.set(bytes, at);
+  module.HEAPU8[at + bytes.length] = 0;
+  return at;
+}
+
+async function runCheck(repair) {
+  const binary = $('check-file').value;
+  const bytes = binary ? folder.bytes(binary) : null;
+  if (!bytes) return;
+  const name = shownName(binary);
+  const outName = $('check-out').value || 'mended.dbf';
+  show(dim('$ dbfcheck ' + (repair ? '--repair ' + name + ' ' + outName : name)) + '\r\n');
+  let status;
+  let report;
+  if (repair && outName.includes('/')) {
+    // The folder holds no folders.
+    status = 2;
+    report = 'dbfcheck: ' + outName + ' cannot be made: the folder holds no folders\n';
+  } else {
+    const module = await checkModule();
+    const data = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, data);
+    const nameAt = cString(module, utf8.encode(name));
+    const outAt = cString(module, utf8.encode(outName));
+    const at = module._check_table(data, bytes.length, nameAt, repair ? 1 : 0, outAt) >> 2;
+    const [code, reportAt, reportSize, mended, tableAt, tableSize] = module.HEAPU32.slice(at, at + 6);
+    report = fromUtf8.decode(module.HEAPU8.slice(reportAt, reportAt + reportSize));
+    status = code;
+    if (mended) {
+      // A whole new table in place of any file of that name.
+      putFile(utf8.encode(outName), module.HEAPU8.slice(tableAt, tableAt + tableSize));
+      showFolder();
+    }
+    for (const pointer of [data, nameAt, outAt]) module._free(pointer);
+  }
+  show(report.replace(/\n/g, '\r\n'));
+  show(dim('[dbfcheck ended, exit code ' + status + ']') + '\r\n\r\n');
+  setStatus('dbfcheck ended, exit code ' + status);
+  page.check = {name, repair, status, report};
+}
+
 // ---- Wiring.
 
 for (const button of document.querySelectorAll('#programs button')) {
-  button.onclick = () => (button.dataset.program === 'printpreview'
-                          ? choosePreview() : startRun(button.dataset.program));
+  const program = button.dataset.program;
+  button.onclick = () => (program === 'printpreview' ? choosePreview()
+                          : program === 'dbfcheck' ? chooseCheck() : startRun(program));
 }
 $('stop').onclick = () => {
   show('^C');
   interrupt();
 };
-$('again').onclick = () => (current === 'printpreview' ? choosePreview() : startRun(current));
+$('again').onclick = () => (current === 'printpreview' ? choosePreview()
+                            : current === 'dbfcheck' ? chooseCheck() : startRun(current));
+$('check-run').onclick = () => runCheck(false);
+$('check-repair').onclick = () => runCheck(true);
 $('preview-show').onclick = () => {
   const name = $('preview-file').value;
   if (name) showPreview(shownName(name), folder.bytes(name));
@@ -492,12 +807,44 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
+// Reloading or leaving the page empties the folder: the browser asks
+// first while it holds files that a run made and nobody downloaded.
+window.addEventListener('beforeunload', (event) => {
+  if (folder.unsaved().length === 0) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+
 showFolder();
-const asked = location.hash.slice(1);
-if (asked === 'printpreview') choosePreview();
-else startRun(Programs.includes(asked) ? asked : 'const2dbf');
-for (const program of Programs) {
-  ProgramRun.compiled(program).catch(() => {});
-  ProgramRun.script(program + '.js').catch(() => {});
+if (location.protocol === 'file:') {
+  // Browsers run no worker for a page opened from the disk.
+  const message = 'Opened as a file, the page cannot run the programs (the browser refuses): ' +
+                  'serve its folder with any web server (scripts/web serve) and open the http:// address.';
+  openTerminal();
+  setStatus(message);
+  show(message + '\r\n');
+  page.ready = true;
+  for (const control of document.querySelectorAll('#programs button, #again, #stop, #samples')) {
+    control.disabled = true;
+  }
+} else {
+  // The terminal drawn, the first run started, then the other programs
+  // fetched and compiled ahead of their runs: each a task of its own, so
+  // that the page answers the user in between.
+  setTimeout(openTerminal, 0);
+  setTimeout(() => {
+    const asked = location.hash.slice(1);
+    if (asked === 'printpreview') choosePreview();
+    else if (asked === 'dbfcheck') chooseCheck();
+    else startRun(Programs.includes(asked) ? asked : 'const2dbf');
+    page.ready = true;
+    setTimeout(() => {
+      for (const program of Programs) {
+        ProgramRun.compiled(program).catch(() => {});
+        ProgramRun.script(program + '.js').catch(() => {});
+      }
+      setTimeout(previewModule, 0);
+      setTimeout(checkModule, 0);
+    }, 0);
+  }, 0);
 }
-previewModule();

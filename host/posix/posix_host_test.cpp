@@ -239,28 +239,41 @@ TEST_F(HostFiles, APrinterFifoWithAReaderWaitsForRoom) {
   EXPECT_EQ(got, stream);
 }
 
-// The lowest descriptor that an open would get now.
-int LowestFreeDescriptor() {
-  const int probe = dup(0);
-  close(probe);
-  return probe;
+// How many descriptors of this process are open on the file at `path`,
+// found among all that /proc/self/fd lists: a library of the process (a
+// preloaded one, the C library's own) may hold others of any number, so
+// no number is taken to be free.
+int DescriptorsOn(const std::string& path) {
+  struct stat file = {};
+  if (stat(path.c_str(), &file) != 0) return -1;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    struct stat open = {};
+    if (stat(entry.path().c_str(), &open) == 0 && open.st_dev == file.st_dev &&
+        open.st_ino == file.st_ino) {
+      ++count;
+    }
+  }
+  return count;
 }
 
 // A host holds one printer descriptor at most, however often it opens the
 // printer, and lets it go when it ends.
 TEST_F(HostFiles, AHostReleasesItsPrinter) {
   std::ofstream(Path("printer")) << "";
-  const int before = LowestFreeDescriptor();
+  ASSERT_EQ(DescriptorsOn(Path("printer")), 0);
   {
     PosixHost host(Path("printer").c_str());
     ASSERT_EQ(host.OpenPrinter(), 0);
     ASSERT_EQ(host.OpenPrinter(), 0);
-    EXPECT_EQ(LowestFreeDescriptor(), before + 1);
+    EXPECT_EQ(DescriptorsOn(Path("printer")), 1);
   }
-  EXPECT_EQ(LowestFreeDescriptor(), before);
+  EXPECT_EQ(DescriptorsOn(Path("printer")), 0);
 }
 
-// A pseudo-terminal with the other side held by the test.
+// A pseudo-terminal with the other side held by the test. A machine may
+// have none to give (a build chroot without /dev/pts): the tests are then
+// skipped, saying why, since what they test needs a terminal.
 class PrinterTerminal : public HostFiles {
  protected:
   void SetUp() override {

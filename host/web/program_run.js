@@ -6,9 +6,11 @@
 //   run.put(nameBytes, bytes); run.remove(nameBytes);
 //
 // `files` is the working folder as [[nameBytes, bytes], ...]. `changes(ops)`
-// gets what the run did, in order (see run_worker.js); `exit(code)` is
-// called once, with 255 for a run ended by interrupt() (Ctrl-C), which ends
-// it at once, whatever it is doing.
+// gets what the run did, in order (see run_worker.js); `exit(code,
+// failure)` is called once: the exit code and null, with 255 for a run
+// ended by interrupt() (Ctrl-C), which ends it at once, whatever it is
+// doing; or null and the words of a failure for a run that could not start
+// or whose program failed.
 //
 // Why a worker with Asyncify, not a worker blocking on Atomics.wait: the
 // second needs a SharedArrayBuffer, which a browser gives only to a page

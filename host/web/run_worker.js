@@ -16,9 +16,10 @@
 //                            its bytes (one character each)
 //   {type: 'exit', code}     the run ended with that exit code
 //   {type: 'failed', message} the program's code failed (a fault of ours)
-// Changes go out before the program waits for input, at its end, and at
-// least every FlushMs while it runs, so that the page shows the console and
-// holds the files and the printer stream as they are made.
+// Changes go out before the program waits for input, at its end, and while
+// it runs at every 256th write that comes FlushMs or more after the last
+// send (the clock is read only that often), so that the page shows the
+// console and holds the files and the printer stream as they are made.
 'use strict';
 
 const FlushMs = 20;

@@ -20,17 +20,27 @@ work=$5
 e2e_start "$work"
 
 { header 63 15 1 8; ones 16; } > page.pcx
-for run in "pcxdot $pcxdot $dot_lpt1" "pcxlaser $pcxlaser $laser_lpt1"; do
-  set -- $run
-  rm -f "$3" && : > "$3"
-  printf 'page.pcx\nY\n' | "$2" > /dev/null
-  cp "$3" want.prn
-  printf 'page.pcx\nY\n' | "$2" >&-; code=$?
-  expect_code "$1, output closed" 6 $code
-  if [ ! -s "$3" ] || ! cmp -s -n "$(stat -c %s "$3")" "$3" want.prn; then
-    fail "$1, output closed: the printer got other bytes:"
-    od -c "$3" | tail -5
+
+# One program's runs: NAME PROGRAM LPT1.
+closed_output_run() {
+  local name=$1 program=$2 lpt1=$3 code
+  rm -f "$lpt1" && : > "$lpt1"
+  printf 'page.pcx\nY\n' | "$program" > /dev/null
+  cp "$lpt1" want.prn
+  printf 'page.pcx\nY\n' | "$program" >&-; code=$?
+  expect_code "$name, output closed" 6 $code
+  if [ ! -s "$lpt1" ] || ! cmp -s -n "$(stat -c %s "$lpt1")" "$lpt1" want.prn; then
+    fail "$name, output closed: the printer got other bytes:"
+    od -c "$lpt1" | tail -5
   fi
-done
+}
+
+if closed_in_child 1; then
+  closed_output_run pcxdot "$pcxdot" "$dot_lpt1"
+  closed_output_run pcxlaser "$pcxlaser" "$laser_lpt1"
+else
+  skip "pcxdot and pcxlaser, output closed" "descriptor 1: $taken"
+  exit 77
+fi
 
 e2e_end "closed output runs passed"

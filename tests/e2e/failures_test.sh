@@ -109,20 +109,29 @@ closed_output "pcxlaser, output closed" "$pcxlaser" 'page.pcx\nY\n' 160
 # with 6 (invalid handle). A closed output is not a device, so its text is
 # held back to the end; the table is written whole meanwhile, with none of
 # that text in it.
-rm -f closed.dbf
-printf 'zero.kdt\nclosed.dbf\n' | "$const2dbf" >&-; code=$?
-expect_code "const2dbf, output closed" 6 $code
-cmp -s closed.dbf zero.dbf || fail "const2dbf, output closed: table differs"
+# Each case runs only where a child finds the descriptor closed.
+if closed_in_child 1; then
+  rm -f closed.dbf
+  printf 'zero.kdt\nclosed.dbf\n' | "$const2dbf" >&-; code=$?
+  expect_code "const2dbf, output closed" 6 $code
+  cmp -s closed.dbf zero.dbf || fail "const2dbf, output closed: table differs"
+else
+  skip "const2dbf, output closed" "descriptor 1: $taken"
+fi
 
-"$dbf2const" <&- > out.txt; code=$?
-expect "dbf2const, input closed" 6 $code \
-  'NAME OF DBASEIII FILE TO CONVERT? Runtime error 006 at 1201:0002.\r\n'
+if closed_in_child 0; then
+  "$dbf2const" <&- > out.txt; code=$?
+  expect "dbf2const, input closed" 6 $code \
+    'NAME OF DBASEIII FILE TO CONVERT? Runtime error 006 at 1201:0002.\r\n'
 
-rm -f "$dot_lpt1" && : > "$dot_lpt1"
-"$pcxdot" <&- > out.txt; code=$?
-expect "pcxdot, input closed" 6 $code \
-  'Which PCX file to print? Runtime error 006 at 1301:0002.\r\n'
-[ -s "$dot_lpt1" ] && fail "pcxdot, input closed: the printer got bytes"
+  rm -f "$dot_lpt1" && : > "$dot_lpt1"
+  "$pcxdot" <&- > out.txt; code=$?
+  expect "pcxdot, input closed" 6 $code \
+    'Which PCX file to print? Runtime error 006 at 1301:0002.\r\n'
+  [ -s "$dot_lpt1" ] && fail "pcxdot, input closed: the printer got bytes"
+else
+  skip "dbf2const and pcxdot, input closed" "descriptor 0: $taken"
+fi
 
 # --- A full disk.
 printf 'zero.kdt\n/dev/full\n' | "$const2dbf" > out.txt; code=$?

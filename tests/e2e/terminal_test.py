@@ -23,6 +23,13 @@ and capture files. Three tables of cases:
 
 A program still running WAIT seconds after it should have ended has hung:
 it is killed and the case fails.
+
+A machine may have no pseudo-terminal to give (a build chroot without
+/dev/pts): the cases that need one are then skipped, saying why, and the
+test ends with SKIPPED (77) once the others have passed. So is a case that
+needs standard output closed where a child started with it closed finds it
+open (a library preloaded into every program, such as faketime's, took
+the descriptor).
 """
 
 import fcntl
@@ -37,13 +44,41 @@ import time
 
 WAIT = 60  # seconds; a sign of a hang, never a measure
 
+SKIPPED = 77  # the exit code that ctest takes for a skipped test
+
 failures = 0
+skipped = 0
 
 
 def fail(what):
     global failures
     failures += 1
     print(f"FAIL {what}")
+
+
+def skip(what, why):
+    global skipped
+    skipped += 1
+    print(f"SKIP {what}: {why}")
+
+
+def no_pseudo_terminal():
+    """Why no pseudo-terminal can be had here, or None when one can."""
+    try:
+        master, slave = os.openpty()
+    except OSError as error:
+        return f"no pseudo-terminal on this machine: openpty: {error.strerror}"
+    os.close(master)
+    os.close(slave)
+    return None
+
+
+def output_closed_in_child():
+    """Whether a child started with standard output closed, as the cases
+    start their programs, finds descriptor 1 closed."""
+    probe = subprocess.run(["sh", "-c", "[ ! -e /proc/$$/fd/1 ]"],
+                           preexec_fn=lambda: os.close(1), timeout=WAIT)
+    return probe.returncode == 0
 
 
 def pcx(bytes_per_line, rows, row):
@@ -193,6 +228,7 @@ def printer_cases(programs, work):
         ("SIGTERM", signal.SIGTERM, -signal.SIGTERM),
         ("run-time error: output closed", None, 6),
     ]
+    closed_output = output_closed_in_child()
     for name, (program, lpt1) in programs.items():
         # The stream as a capture file gets it.
         capture = os.path.join(work, f"{name}.prn")
@@ -208,6 +244,10 @@ def printer_cases(programs, work):
 
         for ending, then, code in endings:
             case = f"{name}, {ending}"
+            if then is None and not closed_output:
+                skip(case, "standard output: a child started with it closed finds it open "
+                     "(a library preloaded into every program took it)")
+                continue
             printer = serial_printer()
             before = modes(printer.slave)
             link(lpt1, printer.path)
@@ -260,9 +300,10 @@ def printer_cases(programs, work):
         os.remove(lpt1)
 
 
-def interrupt_cases(const2dbf, dbf2const, work):
+def interrupt_cases(const2dbf, dbf2const, work, no_terminal):
     """Ctrl-C as the byte 03h: from a raw terminal, the end; from a file or
-    a pipe, a byte of the name."""
+    a pipe, a byte of the name. The raw terminal's cases are skipped for
+    the reason `no_terminal` when it is not None."""
     with open(os.path.join(work, "zero.kdt"), "wb") as f:
         f.write(bytes(5964))
     # name, program, how, [(prompt, typed)], exit code, screen after the
@@ -284,6 +325,9 @@ def interrupt_cases(const2dbf, dbf2const, work):
          b"ze\x03ro.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n", "z3.dbf"),
     ]
     for name, program, how, steps, code, rest, absent in cases:
+        if how == "raw" and no_terminal:
+            skip(name, no_terminal)
+            continue
         if how == "raw":
             console = Terminal(raw=True)
             run = Run([program], work, console=console)
@@ -418,12 +462,19 @@ def main(argv):
         subprocess.run(["rm", "-rf", work], check=True)
     os.makedirs(work)
     printers = {"pcxdot": (pcxdot, dot_lpt1), "pcxlaser": (pcxlaser, laser_lpt1)}
-    printer_cases(printers, work)
-    interrupt_cases(const2dbf, dbf2const, work)
+    no_terminal = no_pseudo_terminal()
+    if no_terminal:
+        skip("the serial printer cases", no_terminal)
+    else:
+        printer_cases(printers, work)
+    interrupt_cases(const2dbf, dbf2const, work, no_terminal)
     nonblocking_output_cases({"pcxlaser": (pcxlaser, laser_lpt1)}, work)
-    if failures == 0:
-        print("all terminal and pipe runs passed")
-    sys.exit(1 if failures else 0)
+    if failures:
+        sys.exit(1)
+    if skipped:
+        print("the terminal and pipe runs that could run here passed")
+        sys.exit(SKIPPED)
+    print("all terminal and pipe runs passed")
 
 
 if __name__ == "__main__":

@@ -38,14 +38,7 @@ failure_places=${10}
 source "$here/../../pcx/end_to_end_lib.sh"
 e2e_start "$work"
 if [ "$mode" = injected ]; then
-  if ! command -v strace > /dev/null; then
-    echo "SKIPPED: strace is not installed (Debian package strace); no injected faults run"
-    exit 77
-  fi
-  if ! strace -f -qq -o /dev/null true 2> strace.txt; then
-    echo "SKIPPED: strace cannot trace here ($(head -1 strace.txt)); no injected faults run"
-    exit 77
-  fi
+  need_strace
 fi
 
 # The failure places by program and step, from the one table.

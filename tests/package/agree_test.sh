@@ -4,7 +4,8 @@
 # (scripts/package deb) and the one of debian/ (dpkg-buildpackage), hold the
 # same files and folders, with the same modes and owners, and the same
 # control fields but for those that follow from how the programs are linked
-# (the C++ runtime in them or not: Depends, Installed-Size).
+# (the C++ runtime in them or not: Depends, Installed-Size, and the version,
+# the CPack one's being the Debian one's with "+static" after it).
 set -u
 [ $# -eq 2 ] || { echo "usage: agree_test.sh DEB DEB" >&2; exit 2; }
 listing() {  # mode owner path of each entry but the top folder ./, sorted
@@ -18,7 +19,13 @@ if [ -z "$a" ] || [ -z "$b" ]; then
 fi
 failed=0
 fields=same
-for name in Package Version Architecture Section Priority Maintainer Description; do
+if [ "$(dpkg-deb --field "$1" Version)" != "$(dpkg-deb --field "$2" Version)+static" ]; then
+  echo "FAIL the CPack package's version is not the Debian one's with +static:"
+  dpkg-deb --field "$1" Version
+  dpkg-deb --field "$2" Version
+  fields=differ
+fi
+for name in Package Architecture Section Priority Maintainer Description; do
   if [ "$(dpkg-deb --field "$1" "$name")" != "$(dpkg-deb --field "$2" "$name")" ]; then
     echo "FAIL the field $name differs:"
     dpkg-deb --field "$1" "$name"

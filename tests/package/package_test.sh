@@ -68,8 +68,8 @@ check "Package is chelator-toolset" test "$(field Package)" = chelator-toolset
 check "Section is science" test "$(field Section)" = science
 check "the maintainer of debian/control" \
   test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
-check "the version of debian/changelog" \
-  test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")"
+check "the version of debian/changelog, with +static (its own runtime)" \
+  test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")+static"
 check "Depends is the C library and zlib (printpreview's PNG) alone: $(field Depends)" \
   sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
@@ -78,14 +78,20 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 # whatever the umask of the build (folders and programs 755, other files
 # 644, all root's).
 doc=/usr/share/doc/chelator-toolset
+data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview $capture/pcxdot $capture/pcxlaser $doc/README.md $doc/examples/sample.kdt $doc/examples/sample.pcx \
-  $doc/examples/sample.txt $doc/copyright $doc/changelog.Debian.gz \
+  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+  $data/examples/sample.kdt $data/examples/sample.pcx \
+  $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
   check "the package holds $path" grep -qx "$path" contents.txt
 done
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview; do
+# The samples in the data folder, which a system that leaves out
+# /usr/share/doc keeps; the doc folder's examples a relative link to them.
+check "$doc/examples is a link to ../../chelator-toolset/examples" \
+  sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
@@ -111,8 +117,8 @@ check "the manual page of pcxdot names this build's printer" \
   sh -c "gzip -dc '$man/pcxdot.1.gz' | sed 's/\\\\-/-/g' | grep -qF '$lpt1'"
 # Every file of the package that a manual page names is where it says.
 for page in "$man"/*.1.gz; do
-  gzip -dc "$page" | sed 's/\\-/-/g' | grep -o '/usr/share/doc/[A-Za-z0-9._/-]*[A-Za-z0-9]' | sort -u > named.txt
-  check "$(basename "$page") names a file of the documentation folder" test -s named.txt
+  gzip -dc "$page" | sed 's/\\-/-/g' | grep -oE '/usr/share/(doc/)?chelator-toolset/[A-Za-z0-9._/-]*[A-Za-z0-9]' | sort -u > named.txt
+  check "$(basename "$page") names a file of the package's folders" test -s named.txt
   while read -r path; do
     check "$(basename "$page") names $path, which the package holds" grep -qx "$path" contents.txt
   done < named.txt
@@ -127,15 +133,21 @@ done
 check "the copyright file is debian/copyright" cmp "$work/root$doc/copyright" "$source/debian/copyright"
 check "the changelog is debian/changelog" \
   sh -c "gzip -dc '$work/root$doc/changelog.Debian.gz' | cmp - '$source/debian/changelog'"
-check "the installed README shows no test marker" \
-  sh -c "! grep -nE '^ *<!--.*--> *\$|<!-- *not run:[^>]*-->([^\`]|\$)' '$work/root$doc/README.md'"
-check "the installed README is the README otherwise" \
-  sh -c "sed -E -e '/^[ \t]*<!--.*-->[ \t]*\$/d' -e 's/[ \t]*<!-- *not run:[^>]*-->([^\`]|\$)/\1/g' '$source/README.md' | cmp - '$work/root$doc/README.md'"
+# The README installed is the users' one, with this package's printer and
+# samples, and none of the repository's scripts.
+check "the installed README is the users' README" \
+  grep -q "^# Chelator constants and PCX printing toolset [0-9]" "$work/root$doc/README.md"
+check "the installed README names the samples of the data folder and the printer" \
+  sh -c "grep -q '$data/examples/sample.kdt' '$work/root$doc/README.md' && grep -qF '$lpt1' '$work/root$doc/README.md'"
+check "the installed README names no script of the repository" \
+  sh -c "! grep -nE 'scripts/|build/bin|ctest' '$work/root$doc/README.md'"
+check "the installed README holds the run-time error table" \
+  grep -q '^| 161 | read fault |$' "$work/root$doc/README.md"
 
 # The sample round trip with the unpacked converters, as autopkgtest runs it.
 check "debian/tests/converters on the unpacked package" \
   env ROOT="$work/root" AUTOPKGTEST_TMP="$work/converters" sh -c "mkdir -p '$work/converters' && sh '$source/debian/tests/converters'"
-cp "$work/root$doc/examples/sample.pcx" .
+cp "$work/root$data/examples/sample.pcx" .
 
 # A print on each printer, into the capture file.
 for program in pcxdot pcxlaser; do

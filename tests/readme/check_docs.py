@@ -2,6 +2,7 @@
 
     check_docs.py readme README.md SOURCE WORK NAME=PROGRAM...
     check_docs.py man WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- PAGE...
+    check_docs.py users WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- README
 
 readme: every fenced block of README.md that holds commands runs in the
 scratch folder WORK, in order, so that a block may use what an earlier one
@@ -16,9 +17,11 @@ commands.
 
 A command shown in running text or in a table (a code span whose first
 word is a command and which has an argument, such as `scripts/package deb`)
-must be a command of a block, run or marked, or carry the same marker right
-after it: `ogrinfo -oo ENCODING=CP437 name`<!-- not run: REASON -->. A
-reader sees neither kind of marker, and the installed copy holds none.
+must be a command of a block, run or marked, or stand in a paragraph, a
+list item or a table that has the marker on its own line right before it,
+as a block has. A marker inside a line of text fails: it would stand
+in the middle of a sentence of the plain text. A reader sees no marker, and
+the installed copy holds none.
 
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
@@ -27,6 +30,12 @@ is made empty before each session, as a printer would be there) and the
 samples of DOCDIR taken from SAMPLES. An example after the comment
 .\\" not run: REASON is not run; after .\\" session: no printer, LPT1 is
 removed first.
+
+users: the installed README of the users (doc/README.md.in as a build
+fills it in) is run as the manual pages are: its session blocks on a
+pseudo-terminal and its sh blocks, in order, with the installed names of
+the programs and the samples of DOCDIR taken from SAMPLES, LPT1 made empty
+before each block. A block after <!-- not run: REASON --> is not run.
 """
 
 import os
@@ -130,28 +139,49 @@ def block_commands(language, body):
     return found
 
 
+LIST_ITEM = re.compile(r"^\s*(?:[-*+]|[0-9]+[.)])\s")
+TABLE_ROW = re.compile(r"^\s*\|")
+
+
 def running_text(text):
-    """(line number, paragraph) of the text outside fenced blocks."""
+    """(line number, unit, reason not run or None) of the text outside
+    fenced blocks. A unit is a paragraph, a list item (up to the next item)
+    or a table; its reason is that of a marker <!-- not run: REASON --> on
+    its own line right before it (blank lines between allowed)."""
     lines = text.splitlines()
-    out, paragraph, start, fence = [], [], 0, None
+    out, unit, start, fence, reason, pending = [], [], 0, None, None, None
+
+    def close():
+        nonlocal unit, reason
+        if unit:
+            out.append((start, "\n".join(unit), reason))
+        unit, reason = [], None
+
     for number, line in enumerate(lines, 1):
-        match = FENCE.match(line)
         if fence is not None:
             if line.strip().startswith(fence):
                 fence = None
             continue
+        match = FENCE.match(line)
         if match:
-            fence = match.group(2)
-        if match or not line.strip():
-            if paragraph:
-                out.append((start, "\n".join(paragraph)))
-            paragraph = []
+            close()
+            fence, pending = match.group(2), None
             continue
-        if not paragraph:
-            start = number
-        paragraph.append(line)
-    if paragraph:
-        out.append((start, "\n".join(paragraph)))
+        marker = NOT_RUN.match(line)
+        if marker:
+            close()
+            pending = marker.group(1)
+            continue
+        if not line.strip():
+            close()
+            continue
+        if unit and (LIST_ITEM.match(line) or
+                     bool(TABLE_ROW.match(line)) != bool(TABLE_ROW.match(unit[-1]))):
+            close()
+        if not unit:
+            start, reason, pending = number, pending, None
+        unit.append(line)
+    close()
     return out
 
 
@@ -159,17 +189,33 @@ def inline_commands(text):
     """(line number, command, reason not run or None) of each command
     shown in running text or a table."""
     found = []
-    for start, paragraph in running_text(text):
-        for match in INLINE_CODE.finditer(paragraph):
+    for start, unit, reason in running_text(text):
+        for match in INLINE_CODE.finditer(unit):
             span = " ".join(match.group(2).split())
             if is_command(span):
-                line = start + paragraph.count("\n", 0, match.start())
-                found.append((line, span, match.group(3)))
+                line = start + unit.count("\n", 0, match.start())
+                found.append((line, span, match.group(3) or reason))
     return found
+
+
+CODE_SPAN = re.compile(r"(`+).+?\1", re.S)
+INLINE_MARKER = re.compile(r"<!--\s*not run:")
+
+
+def check_markers_on_own_lines(text, report):
+    """No marker inside a line of running text (one inside a code span is
+    text about markers)."""
+    for start, unit, _ in running_text(text):
+        if INLINE_MARKER.search(CODE_SPAN.sub("", unit)):
+            report.ran += 1
+            report.fail(f"README.md line {start}", [
+                "a <!-- not run: REASON --> inside a line of text: put it on a "
+                "line of its own right before the paragraph, list item or table"])
 
 
 def check_inline_commands(text, blocks, report):
     """Each command of the running text is one of a block, or is marked."""
+    check_markers_on_own_lines(text, report)
     shown = set()
     for _, language, body, _ in blocks:
         shown |= block_commands(language, body)
@@ -299,11 +345,21 @@ def man_examples(text):
     return found
 
 
-def check_man(work, docdir, samples, lpt1, programs, pages):
-    report = Report("manual pages")
+# The samples' folder as the sessions name it: a link in WORK, named from
+# WORK, so that no blank of a path is a word of a command.
+SAMPLES_LINK = "samples"
+
+
+def prepare_installed_work(work, samples):
     if os.path.isdir(work):
         shutil.rmtree(work)
     os.makedirs(work)
+    os.symlink(os.path.abspath(samples), os.path.join(work, SAMPLES_LINK))
+
+
+def check_man(work, docdir, samples, lpt1, programs, pages):
+    report = Report("manual pages")
+    prepare_installed_work(work, samples)
     bin_dir = os.path.join(work, "bin")
     link_programs(programs, bin_dir)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -317,7 +373,7 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
             if marker and marker.startswith("not run:"):
                 report.skipped += 1
                 continue
-            body = body.replace(docdir, samples)
+            body = body.replace(docdir, SAMPLES_LINK)
             if marker == "session: no printer":
                 if os.path.exists(lpt1):
                     os.remove(lpt1)
@@ -327,6 +383,32 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
             problems = sessions.run_block(body, work, env)
             if problems:
                 report.fail(where, problems)
+    report.finish()
+
+
+def check_users(work, docdir, samples, lpt1, programs, readme):
+    report = Report("users' README")
+    prepare_installed_work(work, samples)
+    bin_dir = os.path.join(work, "bin")
+    link_programs(programs, bin_dir)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    with open(readme, encoding="utf-8") as f:
+        blocks = markdown_blocks(f.read())
+    for line, language, body, reason in blocks:
+        where = f"{os.path.basename(readme)} line {line}"
+        session = language == "" and sessions.is_session(body)
+        if not session and language != "sh":
+            continue
+        if reason is not None:
+            report.skipped += 1
+            continue
+        body = body.replace(docdir, SAMPLES_LINK)
+        open(lpt1, "wb").close()
+        report.ran += 1
+        problems = (sessions.run_block(body, work, env) if session
+                    else run_sh(body, work, env))
+        if problems:
+            report.fail(where, problems)
     report.finish()
 
 
@@ -347,6 +429,8 @@ def main(argv):
         split = argv.index("--")
         check_man(argv[2], argv[3], argv[4], argv[5], named(argv[6:split]),
                   argv[split + 1:])
+    elif len(argv) >= 8 and argv[1] == "users" and argv[-2] == "--":
+        check_users(argv[2], argv[3], argv[4], argv[5], named(argv[6:-2]), argv[-1])
     else:
         print(__doc__)
         sys.exit(2)

@@ -2,7 +2,7 @@
 """The browser edition's size and speed, measured in one run beside the Linux
 programs: figures, not a test (nothing here fails on a slow machine).
 
-    page_bench.py DIST BUILD WORK MAKE_PCX
+    page_bench.py DIST BUILD WORK MAKE_PCX LIGHTHOUSE
 
 - the whole page compressed: every file of DIST, gzip -9, added up (the goal:
   under 1 MB);
@@ -14,23 +14,31 @@ programs: figures, not a test (nothing here fails on a slow machine).
   by pcxdot and pcxlaser in the page, from the start of the run to its end,
   against the Linux capture build of the same program measured here in the
   same run (console on /dev/null, a character device as the page's terminal
-  is): the median of RUNS runs each, and their ratio (the goal: within 3).
+  is): the median of RUNS runs each, and their ratio (the goal: within 3);
+- Lighthouse (LIGHTHOUSE is the node_modules folder that holds it) on the
+  page served by web/serve.py, as scripts/web serve serves it, with its
+  default mobile settings (a slow phone on a slow network): the performance
+  score and the layout shift of LIGHTHOUSE_RUNS runs (the goals: 90 or
+  more, under 0.1).
 """
 import gzip
+import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-DIST, BUILD, WORK, MAKE_PCX = (os.path.abspath(a) for a in sys.argv[1:5])
-del sys.argv[1:5]
+DIST, BUILD, WORK, MAKE_PCX, LIGHTHOUSE = (os.path.abspath(a) for a in sys.argv[1:6])
+del sys.argv[1:6]
 import page_test  # noqa: E402  (its argument handling is done above)
 from page_test import Page, start_browser, start_server, wait_for, READY_PROMPT  # noqa: E402
 
 RUNS = 5
 ROWS = 32760
+LIGHTHOUSE_RUNS = 5
 
 
 def compressed_size():
@@ -71,7 +79,29 @@ def page_ms(page, program, image):
         'return r.code !== null ? [r.code, r.endedAt - r.startedAt] : null', record))
     if code[0] != 0:
         raise SystemExit('page_bench: %s in the page ended with %d' % (program, code[0]))
+    # The print's stream and picture, which the page keeps in the folder,
+    # taken out again: every run starts on the same folder (each run is
+    # given a copy of the whole folder).
+    page.js('const r = toolsetPage.runs[arguments[0] - 1];'
+            'if (r.files) { toolsetPage.folder.remove(r.files.prn); toolsetPage.folder.remove(r.files.png); }',
+            record)
     return code[1]
+
+
+def lighthouse(url, number):
+    """One Lighthouse run of the page, in a browser profile of its own:
+    (performance score out of 100, cumulative layout shift)."""
+    report = os.path.join(WORK, 'lighthouse-%d.json' % number)
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    flags = '--headless=new --disable-gpu' + (' --no-sandbox' if os.geteuid() == 0 else '')
+    subprocess.run(['node', os.path.join(LIGHTHOUSE, 'lighthouse', 'cli', 'index.js'), url,
+                    '--quiet', '--output=json', '--output-path=' + report,
+                    '--only-categories=performance', '--chrome-flags=' + flags],
+                   env=dict(os.environ, CHROME_PATH=chromium), check=True)
+    with open(report) as f:
+        result = json.load(f)
+    return (result['categories']['performance']['score'] * 100,
+            result['audits']['cumulative-layout-shift']['numericValue'])
 
 
 def main():
@@ -79,6 +109,17 @@ def main():
     size, files = compressed_size()
     print('The whole page compressed (gzip -9, %d files): %.1f KB, %s 1 MB'
           % (files, size / 1000, 'under' if size < 1_000_000 else 'OVER'))
+
+    server = start_server(DIST)
+    scores = [lighthouse('http://127.0.0.1:%d/' % server.server_port, number)
+              for number in range(LIGHTHOUSE_RUNS)]
+    server.shutdown()
+    server.server_close()
+    print('Lighthouse, mobile, %d runs on the page as scripts/web serve serves it: performance '
+          '%s (median %.0f, goal: 90 or more), layout shift %s (largest %.3f, goal: under 0.1)'
+          % (LIGHTHOUSE_RUNS, ' '.join('%.0f' % s for s, _ in scores),
+             statistics.median(s for s, _ in scores),
+             ' '.join('%.3f' % c for _, c in scores), max(c for _, c in scores)))
 
     downloads = os.path.join(WORK, 'downloads')
     os.makedirs(downloads, exist_ok=True)

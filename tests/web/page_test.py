@@ -4,18 +4,20 @@ page from a static server on this machine, the tests type at its terminal,
 add files to its folder and download what the programs made, and hold all of
 it against the Linux programs run on the same input here.
 
-    page_test.py DIST BUILD WORK
+    page_test.py DIST BUILD WORK MODULES
 
 DIST is dist/web, BUILD the native build (its bin/ and the capture builds
 tests/web_reference_pcxdot and _pcxlaser, whose LPT1 is BUILD/tests/web/),
 WORK a scratch folder: it keeps the screenshots of the page after each print
-(print-pcxdot.png, print-pcxlaser.png). Debian's python3 with python3-selenium,
-chromium and chromium-driver; pngtopnm of netpbm.
+(print-pcxdot.png, print-pcxlaser.png, print-pcxdot-2.png) and the PDFs that
+the browser printed; MODULES the node_modules folder holding axe-core.
+Debian's python3 with python3-selenium, chromium and chromium-driver;
+pngtopnm of netpbm, pdfinfo and pdfimages of poppler-utils. The page is
+served by web/serve.py, as scripts/web serve serves it.
 """
 import base64
 import datetime
-import functools
-import http.server
+import gzip
 import os
 import shutil
 import subprocess
@@ -24,13 +26,19 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.error
+import urllib.request
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), 'web'))
+import serve  # noqa: E402  (web/serve.py)
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-DIST = BUILD = WORK = None  # set from the arguments
+DIST = BUILD = WORK = MODULES = None  # set from the arguments
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SAMPLES = os.path.join(ROOT, 'examples')
 WAIT_S = 30        # the longest any awaited event may take on a loaded machine
@@ -45,14 +53,9 @@ PCX_PROMPT = 'Which PCX file to print?'
 READY_PROMPT = 'Printer Ready, Continue? Y/N'
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
 def start_server(directory):
-    handler = functools.partial(QuietHandler, directory=directory)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    """The page's folder served as scripts/web serve serves it (web/serve.py)."""
+    server = serve.make_server(directory)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -72,6 +75,9 @@ def start_browser(downloads):
     for argument in arguments:
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+    # Leaving a page whose folder holds files not downloaded asks first:
+    # the tests go on to the next page.
+    options.set_capability('unhandledPromptBehavior', 'accept')
     options.add_experimental_option('prefs', {
         'download.default_directory': downloads,
         'download.prompt_for_download': False,
@@ -116,7 +122,7 @@ class Page:
         self.downloads = downloads
         driver.get('about:blank')
         driver.get(url)
-        wait_for('the page', lambda: self.js('return !!window.toolsetPage'))
+        wait_for('the page', lambda: self.js('return !!window.toolsetPage && toolsetPage.ready'))
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
@@ -164,6 +170,27 @@ class Page:
         self.driver.find_element(By.ID, 'pick').send_keys('\n'.join(paths))
         wait_for('the files in the folder',
                  lambda: self.js('return toolsetPage.filesAdded') == before + len(paths))
+
+    def keys(self, *keys):
+        """Keys pressed as a keyboard user presses them: to whatever has the focus."""
+        actions = ActionChains(self.driver)
+        for key in keys:
+            # A modifier first is held for the rest, as Shift-Tab or Ctrl-C.
+            if key[0] in (Keys.SHIFT, Keys.CONTROL):
+                actions.key_down(key[0]).send_keys(key[1:]).key_up(key[0])
+            else:
+                actions.send_keys(key)
+        actions.perform()
+
+    def focused(self):
+        """What has the focus: 'terminal', an element's id, or its text."""
+        return self.js('''
+const e = document.activeElement;
+if (e.classList.contains('xterm-helper-textarea')) return 'terminal';
+return e.id || e.dataset.program || e.getAttribute('aria-label') || e.textContent;''')
+
+    def wait_focus(self, what):
+        wait_for('the focus on ' + what, lambda: self.focused() == what)
 
     def folder_bytes(self, name):
         data = self.js(BYTES_JS + 'const b = toolsetPage.bytes(arguments[0]);'
@@ -257,6 +284,27 @@ def make_tall_pcx(path, rows=32760):
         f.write(bytes(header) + bytes(body))
 
 
+# The papers that the page must print the true size on, in inches.
+PAPERS = {'A4': (8.27, 11.69), 'Letter': (8.5, 11)}
+
+
+def printed_pdf(paper, work):
+    """The page printed by the browser at its default margins on `paper`:
+    (pages, [(width, height, x dpi, y dpi) of each image]), read back from
+    the PDF by pdfinfo and pdfimages."""
+    width, height = PAPERS[paper]
+    pdf = DRIVER.execute_cdp_cmd('Page.printToPDF', {'paperWidth': width, 'paperHeight': height})
+    path = os.path.join(work, 'printed-%s.pdf' % paper)
+    with open(path, 'wb') as f:
+        f.write(base64.b64decode(pdf['data']))
+    info = subprocess.run(['pdfinfo', path], stdout=subprocess.PIPE, check=True, text=True).stdout
+    pages = int(next(line.split()[1] for line in info.splitlines() if line.startswith('Pages:')))
+    listing = subprocess.run(['pdfimages', '-list', path], stdout=subprocess.PIPE, check=True,
+                             text=True).stdout.splitlines()[2:]
+    images = [(int(f[3]), int(f[4]), int(f[12]), int(f[13])) for f in (line.split() for line in listing)]
+    return pages, images
+
+
 def read(path):
     with open(path, 'rb') as f:
         return f.read()
@@ -272,6 +320,11 @@ def setUpModule():
     SERVER = start_server(DIST)
     URL = 'http://127.0.0.1:%d/' % SERVER.server_port
     DRIVER = start_browser(DOWNLOADS)
+    # Every page counts what its Content-Security-Policy refused.
+    DRIVER.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+window.cspViolations = [];
+document.addEventListener('securitypolicyviolation', (event) => window.cspViolations.push(
+    {effectiveDirective: event.effectiveDirective, blockedURI: event.blockedURI}));'''})
 
 
 def tearDownModule():
@@ -290,10 +343,12 @@ def capture_build(program):
 
 class PageTest(unittest.TestCase):
     def tearDown(self):
-        # The page's own scripts never fail.
+        # The page's own scripts never fail, and never break its policy.
+        violations = DRIVER.execute_script('return window.cspViolations || []')
         errors = [entry['message'] for entry in DRIVER.get_log('browser')
                   if entry['level'] == 'SEVERE']
         self.assertEqual(errors, [])
+        self.assertEqual(violations, [])
 
     def open(self, fragment=''):
         return Page(DRIVER, URL + fragment, DOWNLOADS)
@@ -352,7 +407,11 @@ class PageTest(unittest.TestCase):
         page.wait_prompt(KDT_PROMPT, runs=1)
         page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
         runs = 1
-        for program in ['pcxdot', 'pcxlaser', 'pcxdot']:
+        kept = {}
+        # Each print's stream and picture go into the folder, under names
+        # that no earlier print has.
+        for program, base in [('pcxdot', 'pcxdot'), ('pcxlaser', 'pcxlaser'),
+                              ('pcxdot', 'pcxdot-2')]:
             with self.subTest(program=program, run=runs + 1):
                 runs += 1
                 self.print_on_page(page, program, runs)
@@ -362,15 +421,18 @@ class PageTest(unittest.TestCase):
                     self.scratch('linux-' + program), printer=capture)
                 self.assertEqual(code, 0)
                 self.assertEqual(page.console(), console)
-                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), program + '.prn')
+                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), base + '.prn')
                 self.assertEqual(prn, printed)
+                self.assertEqual(page.folder_bytes(base + '.prn'), printed)
 
                 # The page shown is printpreview's page of the Linux capture,
                 # and so is the PNG offered.
                 pbm = self.scratch(program + '.pbm')
                 subprocess.run([bin_path('printpreview'), capture, pbm], check=True)
                 self.assertEqual(page.preview_bits(), read(pbm))
-                png = page.download(DRIVER.find_element(By.ID, 'download-png'), program + '.png')
+                png = page.download(DRIVER.find_element(By.ID, 'download-png'), base + '.png')
+                self.assertEqual(page.folder_bytes(base + '.png'), png)
+                kept[base] = (printed, png)
                 decoded = subprocess.run(['pngtopnm'], input=png, stdout=subprocess.PIPE,
                                          stderr=subprocess.DEVNULL,
                                          check=True).stdout
@@ -397,8 +459,17 @@ class PageTest(unittest.TestCase):
                 self.assertAlmostEqual(printed[0], want[0] * 96, delta=0.5)
                 self.assertAlmostEqual(printed[1], want[1] * 96, delta=0.5)
                 self.assertTrue(printed[2])
+                # On paper, at the browser's default margins: one page, the
+                # picture at the printer's dots per inch.
+                dpi = (80, 72) if program == 'pcxdot' else (150, 150)
+                for paper in PAPERS:
+                    self.assertEqual(printed_pdf(paper, self.scratch('')), (1, [(640, 480) + dpi]), paper)
                 DRIVER.find_element(By.ID, 'preview-panel').location_once_scrolled_into_view
-                DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % program))
+                DRIVER.save_screenshot(os.path.join(WORK, 'print-%s.png' % base))
+        # The earlier prints' files stay.
+        for base, (printed, png) in kept.items():
+            self.assertEqual(page.folder_bytes(base + '.prn'), printed)
+            self.assertEqual(page.folder_bytes(base + '.png'), png)
 
     def test_ctrl_c_ends_a_run_with_255(self):
         page = self.open('#pcxdot')
@@ -450,6 +521,7 @@ class PageTest(unittest.TestCase):
         sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxlaser.prn')
         self.assertLess(len(sent), len(whole))
         self.assertEqual(sent, whole[:len(sent)])
+        self.assertEqual(page.folder_bytes('pcxlaser.prn'), sent)
         self.assertIn('at its end', DRIVER.find_element(By.ID, 'preview-message').text)
 
     def test_bad_input_gets_the_programs_own_message(self):
@@ -689,6 +761,47 @@ document.getElementById('folder-panel').dispatchEvent(
                   if entry['level'] == 'SEVERE' and 'pcxdot.wasm' not in entry['message']]
         self.assertEqual(errors, [])
 
+    def test_table_checked_and_mended_as_dbfcheck_does(self):
+        # The export as Calc saves it (an end-of-file byte after the
+        # records), and one that needs a guess (a decimal comma).
+        work = self.scratch('check')
+        os.makedirs(work, exist_ok=True)
+        subprocess.run([bin_path('const2dbf')], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       input=b'%s\nsample.dbf\n' % os.path.join(SAMPLES, 'sample.kdt').encode())
+        table = read(os.path.join(work, 'sample.dbf'))
+        with open(os.path.join(work, 'saved.dbf'), 'wb') as f:
+            f.write(table + b'\x1a')
+        at = 513 + 161 * 11 + 101
+        with open(os.path.join(work, 'comma.dbf'), 'wb') as f:
+            f.write(table[:at] + b'    8,720' + table[at + 9:])
+        page = self.open('#dbfcheck')
+        page.add_files(*(os.path.join(work, name) for name in ('saved.dbf', 'comma.dbf')))
+        cases = [('saved.dbf', False), ('saved.dbf', True), ('comma.dbf', True)]
+        for name, repair in cases:
+            with self.subTest(name=name, repair=repair):
+                DRIVER.execute_script(
+                    'document.getElementById("check-file").value = arguments[0];'
+                    'document.getElementById("check-out").value = "mended.dbf";'
+                    'toolsetPage.check = null;', name)
+                DRIVER.find_element(By.ID, 'check-repair' if repair else 'check-run').click()
+                got = wait_for('the check', lambda: DRIVER.execute_script('return toolsetPage.check'))
+                if os.path.exists(os.path.join(work, 'mended.dbf')):
+                    os.remove(os.path.join(work, 'mended.dbf'))
+                linux = subprocess.run([bin_path('dbfcheck')] + (['--repair', name, 'mended.dbf']
+                                                                 if repair else [name]),
+                                       cwd=work, stdout=subprocess.PIPE)
+                self.assertEqual(got['status'], linux.returncode)
+                self.assertEqual(got['report'], linux.stdout.decode())
+                # The terminal shows the report (wrapped at its 80 columns)
+                # and the exit status.
+                self.assertIn('[dbfcheck ended, exit code %d]' % linux.returncode, page.screen())
+                mended = os.path.join(work, 'mended.dbf')
+                if os.path.exists(mended):
+                    self.assertEqual(page.folder_bytes('mended.dbf'), read(mended))
+                    self.assertEqual(page.download_from_folder('mended.dbf'), table)
+        # The comma's check wrote nothing: the table mended before is there.
+        self.assertEqual(page.folder_bytes('mended.dbf'), table)
+
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)
         url = 'http://127.0.0.1:%d/' % server.server_port
@@ -717,9 +830,378 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertIn('NOT A PROPER PLIX DATABASE FILE', page.screen())
 
 
+    # ---- People and screens: the keyboard alone, a screen reader, a phone.
+
+    def test_keyboard_alone_reaches_every_control_and_runs_a_program(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.wait_focus('terminal')
+        # Tab leaves the terminal, and Tab goes through the page's controls
+        # in the page's order, back round to the terminal; each shows that
+        # it has the focus.
+        controls = page.js('''
+return [...document.querySelectorAll('button, a[href], input, select, textarea')]
+    .filter((e) => !e.disabled && e.getClientRects().length > 0 || e.id === 'pick')
+    .map((e) => e.classList.contains('xterm-helper-textarea') ? 'terminal'
+                : e.id || e.dataset.program || e.getAttribute('aria-label') || e.textContent);''')
+        start = controls.index('terminal')
+        self.assertIn('pick', controls[start:])
+        self.assertIn('samples', controls[start:])
+
+        def ring():
+            return page.js('''
+const e = document.activeElement;
+const holder = e.id === 'pick' ? e.parentElement
+             : e.classList.contains('xterm-helper-textarea') ? document.getElementById('terminal') : e;
+const style = getComputedStyle(holder);
+return [style.outlineStyle, parseFloat(style.outlineWidth)];''')
+        # Onwards from the terminal to the end of the page, then back from
+        # the terminal to the start of the page.
+        for key, order in [(Keys.TAB, controls[start + 1:]),
+                           (Keys.SHIFT + Keys.TAB, controls[start - 1::-1])]:
+            stops = []
+            for _ in order:
+                page.keys(key)
+                stops.append(page.focused())
+                style, width = ring()
+                self.assertNotEqual(style, 'none', stops[-1])
+                self.assertGreaterEqual(width, 2, stops[-1])
+            self.assertEqual(stops, order)
+            while page.focused() != 'terminal':
+                page.keys(Keys.TAB)
+
+        # The file chooser by the keyboard: Tab to it, the file chosen in
+        # its dialog, and the typing goes to the waiting program again.
+        while page.focused() != 'pick':
+            page.keys(Keys.TAB)
+        self.assertEqual(page.js('return document.activeElement.labels[0].textContent'),
+                         'choose files')
+        DRIVER.switch_to.active_element.send_keys(os.path.join(SAMPLES, 'sample.kdt'))
+        page.wait_focus('terminal')
+        page.keys('sample.kdt' + Keys.ENTER)
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.keys('k.dbf' + Keys.ENTER)
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(len(page.folder_bytes('k.dbf')), 17901)
+
+        # A program by the keyboard: back from the terminal to its button.
+        page.keys(Keys.SHIFT + Keys.TAB)
+        while page.focused() != 'dbf2const':
+            page.keys(Keys.SHIFT + Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_prompt(DBF_PROMPT, runs=2)
+        page.wait_focus('terminal')
+        page.keys(Keys.CONTROL + 'c')
+        self.assertEqual(page.finished(), [255, None])
+
+        # "add the samples" by the keyboard, at a program's question: the
+        # focus goes back to it, so Enter answers and adds nothing again.
+        page.keys(Keys.SHIFT + Keys.TAB)
+        while page.focused() != 'const2dbf':
+            page.keys(Keys.SHIFT + Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_prompt(KDT_PROMPT, runs=3)
+        while page.focused() != 'samples':
+            page.keys(Keys.TAB)
+        page.keys(Keys.ENTER)
+        page.wait_focus('terminal')
+        self.assertEqual(page.shown_size('sample.pcx'), str(os.path.getsize(
+            os.path.join(SAMPLES, 'sample.pcx'))))
+        page.keys('sample.kdt' + Keys.ENTER)
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.keys(Keys.CONTROL + 'c')
+        self.assertEqual(page.finished(), [255, None])
+
+    def accessible_texts(self):
+        """Every name and text of the page's accessibility tree."""
+        nodes = DRIVER.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        texts = []
+        for node in nodes:
+            if node.get('ignored'):
+                continue
+            role = node.get('role', {}).get('value')
+            values = [node.get(key, {}).get('value') for key in ('name', 'value')]
+            for value in [value for value in values if value] or ['']:
+                texts.append((role, value))
+        return texts
+
+    def test_screen_reader_hears_the_prompts_messages_and_status(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        DRIVER.execute_cdp_cmd('Accessibility.enable', {})
+        try:
+            wait_for('the prompt in the accessibility tree',
+                     lambda: any(KDT_PROMPT in text for _, text in self.accessible_texts()))
+            page.type('nosuch.kdt')
+            self.assertEqual(page.finished(), [0, None])
+            texts = self.accessible_texts()
+        finally:
+            DRIVER.execute_cdp_cmd('Accessibility.disable', {})
+        said = [text for role, text in texts if role == 'StaticText']
+        # As on the screen: the prompt with the answer typed, then the message.
+        self.assertIn(KDT_PROMPT + ' nosuch.kdt', said)
+        self.assertIn('nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN', said)
+        self.assertIn('[const2dbf ended, exit code 0]', said)
+        # The log is live (a screen reader says what is added to it), and
+        # so is the status line.
+        live = page.js('''
+return ['log', 'status'].map((id) => {
+  const e = document.getElementById(id);
+  return [e.getAttribute('role'), e.textContent.length > 0];
+});''')
+        self.assertEqual(live, [['log', True], ['status', True]])
+        self.assertIn(('status', ''), texts)
+        self.assertIn(('log', 'What the program writes'), texts)
+
+    def axe(self):
+        """axe-core's rules on the page as it is: the violations, as text."""
+        with open(os.path.join(MODULES, 'axe-core', 'axe.min.js')) as f:
+            DRIVER.execute_script(f.read())
+        result = DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'axe.run(document).then((r) => done(r.violations.map((v) =>'
+            '  v.id + ": " + v.nodes.map((n) => n.target.join(" ")).join(", "))),'
+            '  (e) => done(["axe failed: " + e]));')
+        return result
+
+    def test_no_accessibility_violation_in_light_dark_or_with_a_print(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        self.assertEqual(self.axe(), [])
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        self.print_on_page(page, 'pcxlaser', 2)
+        wait_for('the preview', lambda: page.js('return toolsetPage.preview'))
+        self.assertEqual(self.axe(), [])
+        DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {
+            'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
+        try:
+            self.assertEqual(self.axe(), [])
+            # The dark scheme follows the system's.
+            background = page.js('return getComputedStyle(document.body).backgroundColor')
+            shade = [int(part) for part in background[background.index('(') + 1:-1].split(',')[:3]]
+            self.assertLess(sum(shade), 3 * 64, background)
+        finally:
+            DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {'features': []})
+
+    def test_phone_screens_lay_out_without_sideways_scrolling(self):
+        try:
+            for width, height in [(390, 844), (320, 640)]:
+                with self.subTest(width=width):
+                    DRIVER.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                        'width': width, 'height': height, 'deviceScaleFactor': 2, 'mobile': True})
+                    DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled',
+                                           {'enabled': True, 'maxTouchPoints': 5})
+                    page = self.open()
+                    page.wait_prompt(KDT_PROMPT, runs=1)
+                    layout = page.js('''
+const box = (id) => document.getElementById(id).getBoundingClientRect();
+const screen = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+return {scroll: document.documentElement.scrollWidth, view: document.documentElement.clientWidth,
+        right: ['stop', 'again', 'samples', 'pick-label', 'terminal'].map((id) => box(id).right),
+        screen: screen.right, terminal: box('terminal').right, cols: toolsetPage.term.cols};''')
+                    # Nothing moved as the page came up (the terminal's box
+                    # is there before the terminal).
+                    shift = DRIVER.execute_async_script('''
+const done = arguments[arguments.length - 1];
+let total = 0;
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) if (!entry.hadRecentInput) total += entry.value;
+}).observe({type: 'layout-shift', buffered: true});
+requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
+                    self.assertLess(shift, 0.01)
+                    self.assertLessEqual(layout['scroll'], layout['view'])
+                    for right in layout['right']:
+                        self.assertLessEqual(right, layout['view'])
+                    self.assertLessEqual(layout['screen'], layout['terminal'])
+                    self.assertLess(layout['cols'], 80)
+                    # A tap on the terminal, and a phone's keyboard: text that
+                    # comes as input, not as key presses, then its Enter key.
+                    x, y = page.js('const r = document.getElementById("terminal")'
+                                   '.getBoundingClientRect(); return [r.x + r.width / 2, r.y + 20]')
+                    for kind in ['touchStart', 'touchEnd']:
+                        DRIVER.execute_cdp_cmd('Input.dispatchTouchEvent', {
+                            'type': kind, 'touchPoints': [{'x': x, 'y': y}] if kind == 'touchStart' else []})
+                    page.wait_focus('terminal')
+                    DRIVER.execute_cdp_cmd('Input.insertText', {'text': 'nosuch.kdt'})
+                    for kind in ['keyDown', 'keyUp']:
+                        DRIVER.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                            'type': kind, 'key': 'Enter', 'code': 'Enter', 'windowsVirtualKeyCode': 13,
+                            'text': '\r' if kind == 'keyDown' else ''})
+                    self.assertEqual(page.finished(), [0, None])
+                    self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
+                                                     b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+        finally:
+            DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            DRIVER.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    # ---- Clean state from run to run.
+
+    def test_every_run_starts_without_an_earlier_print(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+        self.print_on_page(page, 'pcxlaser', 2)
+        shown = lambda: page.js(
+            'return ["preview-panel", "download-prn", "download-png", "print", "preview-image"]'
+            '.filter((id) => document.getElementById(id).getClientRects().length > 0)'
+            '.concat(document.getElementById("print-image").hasAttribute("src") ? ["print-image"] : [])')
+        self.assertEqual(shown(), ['preview-panel', 'download-prn', 'download-png', 'print',
+                                   'preview-image', 'print-image'])
+        # A run starts: nothing of the print is left.
+        page.choose('pcxlaser')
+        page.wait_prompt(PCX_PROMPT, runs=3)
+        self.assertEqual(shown(), [])
+        # A print refused by the preview (nothing sent): only its message.
+        page.type('sample.pcx')
+        page.wait_prompt(READY_PROMPT)
+        page.control('c')
+        self.assertEqual(page.finished(), [255, None])
+        self.assertEqual(shown(), ['preview-panel'])
+        self.assertIn('is empty', DRIVER.find_element(By.ID, 'preview-message').text)
+        # Printing now prints no picture of the earlier print.
+        os.makedirs(self.scratch(''), exist_ok=True)
+        self.assertEqual(printed_pdf('A4', self.scratch(''))[1], [])
+        # Nothing was sent: no file for it; the first print's stay.
+        self.assertIsNone(page.folder_bytes('pcxlaser-2.prn'))
+        self.assertIsNotNone(page.folder_bytes('pcxlaser.prn'))
+        self.assertIsNotNone(page.folder_bytes('pcxlaser.png'))
+        # The disabled Stop looks disabled.
+        self.assertLess(float(page.js('return getComputedStyle(document.getElementById("stop")).opacity')), 1)
+
+    def test_a_replaced_run_says_only_that_it_ended(self):
+        page = self.open('#pcxdot')
+        page.wait_prompt(PCX_PROMPT, runs=1)
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=2)
+        self.assertIn('[pcxdot ended]', page.screen())
+        self.assertNotIn('Ctrl-C', page.screen())
+        self.assertEqual(page.js('return toolsetPage.runs[0].code'), 255)
+        # The empty folder says what to do first, and stops saying it.
+        note = DRIVER.find_element(By.ID, 'no-files')
+        self.assertTrue(note.is_displayed())
+        self.assertIn('first', note.text)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        wait_for('the note gone', lambda: not note.is_displayed())
+
+    # ---- An app: installable, a strict policy, warnings and hints.
+
+    def take_log(self):
+        """The browser's messages so far, which tearDown then no longer sees."""
+        return [entry['message'] for entry in DRIVER.get_log('browser')]
+
+    def test_installable_with_a_strict_content_security_policy(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        self.assertEqual(DRIVER.execute_cdp_cmd('Page.getInstallabilityErrors', {}),
+                         {'installabilityErrors': []})
+        manifest = DRIVER.execute_cdp_cmd('Page.getAppManifest', {})
+        self.assertEqual(manifest['errors'], [])
+        policy = page.js('return document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\').content')
+        directives = dict((part.split()[0], part.split()[1:]) for part in policy.split(';') if part.strip())
+        self.assertEqual(directives['default-src'], ["'none'"])
+        for sources in directives.values():
+            for source in sources:
+                self.assertNotIn(source, ["'unsafe-inline'", "'unsafe-eval'", '*', 'data:', 'http:', 'https:'])
+                self.assertFalse(source.startswith('http'), source)
+        # The browser holds the page to it: no inline script, no style
+        # attribute's rules, nothing from another origin.
+        refused = DRIVER.execute_async_script('''
+const done = arguments[arguments.length - 1];
+const script = document.createElement('script');
+script.textContent = 'window.inlineRan = true;';
+document.head.appendChild(script);
+const styled = document.createElement('p');
+styled.setAttribute('style', 'color: rgb(1, 2, 3)');
+document.body.appendChild(styled);
+const colour = getComputedStyle(styled).color;
+styled.remove();
+fetch('http://127.0.0.2:9/').then(() => done([window.inlineRan, colour, 'fetched']),
+                                  () => done([window.inlineRan || false, colour, 'refused']));''')
+        self.assertEqual(refused[0], False)
+        self.assertNotEqual(refused[1], 'rgb(1, 2, 3)')
+        self.assertEqual(refused[2], 'refused')
+        kinds = wait_for('the violations', lambda: page.js(
+            'return cspViolations.length >= 3 && cspViolations.map((v) => v.effectiveDirective)'))
+        self.assertEqual(sorted(kinds), ['connect-src', 'script-src-elem', 'style-src-attr'])
+        page.js('cspViolations.length = 0')
+        self.assertTrue(all('Content Security Policy' in message or '127.0.0.2' in message
+                            for message in self.take_log()))
+
+    def test_leaving_warns_while_files_are_not_downloaded(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        warns = lambda: page.js('''
+const leaving = new Event('beforeunload', {cancelable: true});
+window.dispatchEvent(leaving);
+return leaving.defaultPrevented;''')
+        # The user's own files are on the user's disk already.
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        self.assertFalse(warns())
+        page.type('sample.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('made.dbf')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertTrue(warns())
+        page.download_from_folder('made.dbf')
+        self.assertFalse(warns())
+
+    def test_opened_as_a_file_says_how_to_serve_it(self):
+        DRIVER.get('about:blank')
+        DRIVER.get('file://' + os.path.join(DIST, 'index.html'))
+        status = wait_for('the message', lambda: 'serve' in DRIVER.find_element(By.ID, 'status').text
+                          and DRIVER.find_element(By.ID, 'status').text)
+        self.assertIn('scripts/web serve', status)
+        self.assertIn('http://', status)
+        self.assertNotIn('fail', status)
+        self.assertFalse(DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="const2dbf"]').is_enabled())
+        # The browser's own refusal to read the manifest from the disk is all
+        # that it reports.
+        for message in self.take_log():
+            self.assertIn('manifest', message)
+
+    # ---- Fast on a phone: what the server sends, what the page blocks on.
+
+    def test_server_sends_compressed_files_with_validators(self):
+        def get(name, **headers):
+            request = urllib.request.Request(URL + name, headers=headers)
+            try:
+                with urllib.request.urlopen(request, timeout=WAIT_S) as response:
+                    return response.status, response.headers, response.read()
+            except urllib.error.HTTPError as error:
+                return error.code, error.headers, error.read()
+        cases = [('', 'index.html', 'text/html', True), ('app.js', 'app.js', 'text/javascript', True),
+                 ('const2dbf.wasm', 'const2dbf.wasm', 'application/wasm', True),
+                 ('manifest.webmanifest', 'manifest.webmanifest', 'application/manifest+json', True),
+                 ('icon-192.png', 'icon-192.png', 'image/png', False)]
+        for name, path, kind, compressed in cases:
+            with self.subTest(name=name):
+                whole = read(os.path.join(DIST, path))
+                status, headers, body = get(name, **{'Accept-Encoding': 'gzip, deflate'})
+                self.assertEqual(status, 200)
+                self.assertTrue(headers['Content-Type'].startswith(kind), headers['Content-Type'])
+                self.assertEqual(headers['Cache-Control'], 'no-cache')
+                self.assertEqual(headers.get('Content-Encoding'), 'gzip' if compressed else None)
+                self.assertEqual(gzip.decompress(body) if compressed else body, whole)
+                if compressed:
+                    self.assertLess(len(body), len(whole))
+                # Asked again with its validator: not sent again.
+                status, _, body = get(name, **{'If-None-Match': headers['ETag']})
+                self.assertEqual((status, body), (304, b''))
+                # A client that takes no compression gets the file itself.
+                status, headers, body = get(name)
+                self.assertEqual((status, headers.get('Content-Encoding'), body), (200, None, whole))
+        self.assertEqual(get('nosuch.js')[0], 404)
+        # Nothing outside the folder: the README is two folders up from it.
+        self.assertEqual(get('%2e%2e/%2e%2e/README.md')[0], 404)
+        # Nothing in the page waits for a script before it is drawn.
+        self.open()
+        blocking = [e.get_attribute('src') for e in DRIVER.find_elements(By.CSS_SELECTOR, 'script')
+                    if e.get_attribute('defer') is None and e.get_attribute('async') is None]
+        self.assertEqual(blocking, [])
+
 if __name__ == '__main__':
-    if len(sys.argv) < 4:
-        raise SystemExit('usage: page_test.py DIST BUILD WORK [unittest options]')
-    DIST, BUILD, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
+    if len(sys.argv) < 5:
+        raise SystemExit('usage: page_test.py DIST BUILD WORK MODULES [unittest options]')
+    DIST, BUILD, WORK, MODULES = (os.path.abspath(a) for a in sys.argv[1:5])
+    del sys.argv[1:5]
     unittest.main(verbosity=2)

@@ -34,7 +34,9 @@ import re
 import subprocess
 import sys
 
-PROGRAMS = {"const2dbf", "dbf2const", "pcxdot", "pcxlaser", "printpreview"}
+PROGRAMS = {"const2dbf", "dbf2const", "pcxdot", "pcxlaser", "printpreview", "dbfcheck"}
+# The tools that take their files on the command line and ask nothing.
+TOOLS = {"printpreview", "dbfcheck"}
 # The answers given to a program that the README shows started without
 # its dialogue.
 DEFAULT_ANSWERS = {
@@ -194,10 +196,10 @@ def run_commands(argv):
         words = stage.split()
         # A program named by its path (the capture builds) is run from there.
         words[0] = words[0] + ".exe" if "\\" in words[0] else program + ".exe"
-        if program == "printpreview":
+        if program in TOOLS:
             # cmd finds a program in the current folder; the zip's folder is
             # not on this prefix's PATH, so it is named in full.
-            words[0] = "C:\\" + folder + "\\printpreview.exe"
+            words[0] = "C:\\" + folder + "\\" + program + ".exe"
         stdin = None
         if powershell and stages[0].lower().startswith("get-content "):
             with open(os.path.join(cwd, stages[0].split()[1]), "rb") as f:
@@ -206,7 +208,7 @@ def run_commands(argv):
         if questions:
             stdin = "".join((line[len(READY):] if line.startswith(READY) else line.split("? ", 1)[1])
                             + "\r\n" for line in questions).encode()
-        if stdin is None and program == "printpreview":
+        if stdin is None and program in TOOLS:
             stdin = b""  # it asks nothing
         if stdin is None and "<" not in words:
             if program not in DEFAULT_ANSWERS:
@@ -227,6 +229,12 @@ def run_commands(argv):
                     fail(f"{name}: {words[-1]} is no PNG image")
             continue
         output = done.stdout
+        if program == "dbfcheck":
+            # Its report, line by line, when the README shows it.
+            want = "".join(line + "\r\n" for line in shown).encode()
+            if shown and output != want:
+                fail(f"{name}: wrote {output!r}, the README shows {want!r}")
+            continue
         if ">" in words:
             with open(os.path.join(cwd, words[words.index(">") + 1]), "rb") as f:
                 output = f.read()

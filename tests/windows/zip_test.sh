@@ -40,6 +40,7 @@ $folder/capture/pcxdot.exe
 $folder/capture/pcxlaser.exe
 $folder/const2dbf.exe
 $folder/dbf2const.exe
+$folder/dbfcheck.exe
 $folder/examples/
 $folder/examples/sample.kdt
 $folder/examples/sample.pcx
@@ -72,9 +73,9 @@ cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt dif
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
 sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview capture/pcxdot capture/pcxlaser; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser; do
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
       "\"OriginalFilename\", \"${program#capture/}.exe\"" '"ProductName", "Chelator toolset"'; do
@@ -88,6 +89,15 @@ printf 'examples\\sample.kdt\r\nsample.dbf\r\n' | "$wine_run" const2dbf.exe > ou
 expect "const2dbf" 0 $code \
   'NAME OF PLIX CONSTANTS FILE TO CONVERT? NAME OF DBASEIII FILE TO SAVE TO? SUCCESSFUL\r\n'
 [ "$(stat -c %s sample.dbf 2>/dev/null)" = 17901 ] || fail "const2dbf: no table"
+code=0
+"$wine_run" dbfcheck.exe sample.dbf > out.txt || code=$?
+expect "dbfcheck" 0 $code 'sample.dbf: dbf2const imports what the table shows\r\n'
+cp sample.dbf saved.dbf && printf '\032' >> saved.dbf
+code=0
+"$wine_run" dbfcheck.exe --repair saved.dbf sample.dbf > out.txt || code=$?
+expect_code "dbfcheck --repair" 0 $code
+[ "$(stat -c %s sample.dbf 2>/dev/null)" = 17901 ] || fail "dbfcheck --repair: no table of 17901 bytes"
+rm -f saved.dbf
 rm -f "$WINEPREFIX/dosdevices/lpt1"
 code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
@@ -103,6 +113,8 @@ rm -rf "${drive_c:?}/$folder" "$drive_c/prints"
 mkdir -p "$drive_c/prints"
 rm -f "$WINEPREFIX/dosdevices/lpt1"
 printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
+# The table that README.txt mends: a spreadsheet's save of the export.
+cp sample.dbf "$drive_c/$folder/saved.dbf" && printf '\032' >> "$drive_c/$folder/saved.dbf"
 python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
   fail "README.txt shows a command that the zip's programs do not take as it says"
 # The capture builds print what the device builds send to LPT1, into

@@ -1,0 +1,206 @@
+"""The exported sample table edited and saved by LibreOffice Calc, run
+headless and driven through its UNO bridge (Debian's libreoffice-calc-nogui
+and python3-uno), then mended by dbfcheck and imported by dbf2const.
+
+    calc_round_trip.py CONST2DBF DBF2CONST DBFCHECK SAMPLE.kdt WORKDIR
+
+Calc opens the table in code page 437 ("Western Europe (DOS/OS2-437/US)"),
+ML of record 12 (chelator 2, metal slot 3) becomes 1.5 and H2 of record 10
+(chelator 2's first record) 6.5, and the table is saved in the dBase
+format. What Calc writes is printed (size, the byte after the records, the
+year and language bytes): dbf2const refuses it, dbfcheck finds why and
+--repair mends it, and the constants that dbf2const then imports differ
+from the sample in those two numbers alone.
+
+LibreOffice Base's dBase driver, through the same office, updates ML of
+record 12 in place in a copy of the export: the file keeps its 17901
+bytes and its header, only that field changes, dbfcheck finds nothing and
+dbf2const imports the new value.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import time
+from fractions import Fraction
+
+import realtools as rt
+
+RECORD_ML, COLUMN_ML = 12, 10  # row 12 of the sheet (row 0 holds the names), column K
+RECORD_H2, COLUMN_H2 = 10, 2   # column C
+NEW_ML, NEW_H2 = Fraction(3, 2), Fraction(13, 2)
+# In the constants file: chelator 2's record, H2 and ML of slot 3.
+CHELATOR_BASE = 497
+H2_AT = CHELATOR_BASE + 8 + 6
+ML_AT = CHELATOR_BASE + 92 + 6 * 2
+FILTER = "dBase"
+CODE_PAGE = "IBM_437"
+# How long Calc may take to start or to end before it counts as hung: a
+# bound for a loaded machine, never a measure of speed.
+HANG_SECONDS = 300
+
+
+def properties(uno, **values):
+    from com.sun.star.beans import PropertyValue  # noqa: E402 (needs uno)
+    result = []
+    for name, value in values.items():
+        item = PropertyValue()
+        item.Name, item.Value = name, value
+        result.append(item)
+    return tuple(result)
+
+
+def start_calc(work):
+    """A headless office of its own (a fresh profile), listening on a pipe."""
+    soffice = rt.require_program("soffice", "libreoffice-calc-nogui")
+    pipe = f"dbfcheck_calc_{os.getpid()}"
+    profile = "file://" + os.path.join(work, "profile")
+    office = subprocess.Popen(
+        [soffice, "--headless", "--invisible", "--nologo", "--norestore",
+         "--nodefault", f"-env:UserInstallation={profile}",
+         f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return office, pipe
+
+
+def connect(uno, office, pipe):
+    """The office's component context and desktop, once its pipe takes a
+    connection: the office
+    opens the pipe when it has started, so each try that finds no pipe
+    waits for that event, until the office has ended or hung."""
+    from com.sun.star.connection import NoConnectException  # noqa: E402
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext(
+        "com.sun.star.bridge.UnoUrlResolver", local)
+    deadline = time.monotonic() + HANG_SECONDS
+    while True:
+        try:
+            context = resolver.resolve(
+                f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
+            return context, context.ServiceManager.createInstanceWithContext(
+                "com.sun.star.frame.Desktop", context)
+        except NoConnectException:
+            if office.poll() is not None:
+                raise RuntimeError(f"the office ended with {office.returncode} before it listened")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"the office did not listen within {HANG_SECONDS} s")
+            time.sleep(0.1)
+
+
+def update_in_base(uno, context, work, table):
+    """ML of record 12 (EDTA's third metal, Sr, in the sample) set to 1.5
+    by SQL through the dBase driver, on the table in place; the number of
+    records changed."""
+    drivers = context.ServiceManager.createInstanceWithContext(
+        "com.sun.star.sdbc.DriverManager", context)
+    connection = drivers.getConnectionWithInfo(
+        "sdbc:dbase:" + uno.systemPathToFileUrl(work), properties(uno, CharSet="IBM437"))
+    layer = os.path.splitext(table)[0]
+    try:
+        statement = connection.createStatement()
+        return statement.executeUpdate(
+            f'UPDATE "{layer}" SET "ML" = 1.5 WHERE "CHELATOR" = \'EDTA\' AND "METAL" = \'Sr\'')
+    finally:
+        connection.close()
+
+
+def edit_in_calc(uno, work, table, saved, in_place):
+    office, pipe = start_calc(work)
+    try:
+        context, desktop = connect(uno, office, pipe)
+        updated = update_in_base(uno, context, work, in_place)
+        url = uno.systemPathToFileUrl(os.path.join(work, table))
+        document = desktop.loadComponentFromURL(
+            url, "_blank", 0,
+            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE, Hidden=True))
+        sheet = document.Sheets.getByIndex(0)
+        sheet.getCellByPosition(COLUMN_ML, RECORD_ML).setValue(float(NEW_ML))
+        sheet.getCellByPosition(COLUMN_H2, RECORD_H2).setValue(float(NEW_H2))
+        # "Keep current format": the same dBase filter and code page.
+        document.storeToURL(uno.systemPathToFileUrl(os.path.join(work, saved)),
+                            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE,
+                                       Overwrite=True))
+        document.close(True)
+        try:
+            desktop.terminate()
+        except Exception:  # the bridge goes down with the office
+            pass
+        office.wait(timeout=HANG_SECONDS)
+    finally:
+        if office.poll() is None:
+            office.kill()
+            office.wait()
+    return updated
+
+
+def check_base(checks, dbfcheck, dbf2const, sample, work, updated):
+    checks.equal(updated, 1, "Base: the records that UPDATE changed")
+    with open(os.path.join(work, "sample.dbf"), "rb") as f:
+        exported = f.read()
+    with open(os.path.join(work, "base.dbf"), "rb") as f:
+        edited = f.read()
+    checks.equal(len(edited), len(exported), "Base: the size of the table")
+    start = 513 + 161 * (RECORD_ML - 1) + 101
+    changed = [n for n, (x, y) in enumerate(zip(exported, edited)) if x != y]
+    checks.check(changed and all(start <= n < start + 9 for n in changed),
+                 f"Base: bytes {changed} changed, expected only those of ML, {start} to {start + 8}")
+    done = rt.run([dbfcheck, "base.dbf"], cwd=work)
+    checks.equal(done.returncode, 0, f"Base: dbfcheck: {rt.text(done)}")
+    ok, said = rt.import_table(dbf2const, "base.dbf", "base.kdt", work)
+    if checks.check(ok, f"Base: dbf2const: {said}"):
+        with open(os.path.join(work, "base.kdt"), "rb") as f:
+            got = f.read()
+        negative, magnitude = rt.decode_real6(got[ML_AT:ML_AT + 6])
+        checks.equal(-magnitude if negative else magnitude, NEW_ML, "Base: ML of slot 3")
+
+
+def main(argv):
+    const2dbf, dbf2const, dbfcheck, sample, work = map(os.path.abspath, argv[1:6])
+    uno = rt.require_module("uno", "python3-uno")
+    checks = rt.Checks("LibreOffice Calc round trip")
+    rt.fresh_directory(work)
+    ok, said = rt.export(const2dbf, sample, "sample.dbf", work)
+    if not checks.check(ok, f"const2dbf: {said}"):
+        checks.finish()
+    shutil.copy(os.path.join(work, "sample.dbf"), os.path.join(work, "base.dbf"))
+    updated = edit_in_calc(uno, work, "sample.dbf", "saved.dbf", "base.dbf")
+    check_base(checks, dbfcheck, dbf2const, sample, work, updated)
+    with open(os.path.join(work, "saved.dbf"), "rb") as f:
+        saved = f.read()
+    after = saved[17901:18000].hex() or "nothing"
+    print(f"Calc wrote {len(saved)} bytes; after the records: {after}; "
+          f"year byte {saved[1]:02X}h; language byte {saved[29]:02X}h")
+
+    ok, said = rt.import_table(dbf2const, "saved.dbf", "saved.kdt", work)
+    checks.check(not ok, f"dbf2const takes Calc's own save: {said}")
+    done = rt.run([dbfcheck, "saved.dbf"], cwd=work)
+    report = rt.text(done)
+    print(report, end="")
+    checks.equal(done.returncode, 1, "dbfcheck of Calc's save: exit status")
+    done = rt.run([dbfcheck, "--repair", "saved.dbf", "mended.dbf"], cwd=work)
+    checks.equal(done.returncode, 0, f"dbfcheck --repair: {rt.text(done)}")
+    done = rt.run([dbfcheck, "mended.dbf"], cwd=work)
+    checks.equal(done.returncode, 0, f"dbfcheck of the mended table: {rt.text(done)}")
+
+    ok, said = rt.import_table(dbf2const, "mended.dbf", "mended.kdt", work)
+    if not checks.check(ok, f"dbf2const of the mended table: {said}"):
+        checks.finish()
+    with open(sample, "rb") as f:
+        before = f.read()
+    with open(os.path.join(work, "mended.kdt"), "rb") as f:
+        got = f.read()
+    checks.equal(len(got), len(before), "the size of the constants file")
+    changed = [n for n, (x, y) in enumerate(zip(before, got)) if x != y]
+    allowed = set(range(H2_AT, H2_AT + 6)) | set(range(ML_AT, ML_AT + 6))
+    checks.check(changed and set(changed) <= allowed,
+                 f"bytes {changed} of the constants differ, expected only "
+                 f"{H2_AT} to {H2_AT + 5} and {ML_AT} to {ML_AT + 5}")
+    for at, want, name in ((H2_AT, NEW_H2, "H2 of chelator 2"), (ML_AT, NEW_ML, "ML of slot 3")):
+        negative, magnitude = rt.decode_real6(got[at:at + 6])
+        checks.equal(-magnitude if negative else magnitude, want, name)
+    checks.finish()
+
+
+if __name__ == "__main__":
+    main(sys.argv)

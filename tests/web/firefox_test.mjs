@@ -1,0 +1,235 @@
+// The page's main paths in Firefox (Debian's firefox-esr), driven by
+// puppeteer-core over WebDriver BiDi, held against the Linux programs as
+// page_test.py holds Chromium's: the sample round trip, both prints and
+// Ctrl-C.
+//
+//   node firefox_test.mjs DIST BUILD WORK MODULES
+//
+// DIST is dist/web, BUILD the native build (bin/ and the capture builds
+// tests/web_reference_pcxdot and _pcxlaser), WORK a scratch folder, MODULES
+// the node_modules folder holding puppeteer-core (scripts/web test).
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+const [dist, build, work, modules] = process.argv.slice(2).map((arg) => path.resolve(arg));
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const samples = path.join(root, 'examples');
+const puppeteer = createRequire(path.join(modules, 'x.js'))('puppeteer-core');
+const WaitMs = 30000;  // the longest any awaited event may take on a loaded machine
+
+const KdtPrompt = 'NAME OF PLIX CONSTANTS FILE TO CONVERT?';
+const DbfSavePrompt = 'NAME OF DBASEIII FILE TO SAVE TO?';
+const DbfPrompt = 'NAME OF DBASEIII FILE TO CONVERT?';
+const KdtSavePrompt = 'NAME OF PLIX CONSTANTS FILE TO SAVEAS?';
+const PcxPrompt = 'Which PCX file to print?';
+const ReadyPrompt = 'Printer Ready, Continue? Y/N';
+
+let server;
+let url;
+let browser;
+let page;
+const problems = [];  // the page's errors and refusals by its policy
+
+// The page's folder served by web/serve.py, on a port of its own.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn('python3', [path.join(root, 'web', 'serve.py'), '--quiet', dist, '0'],
+                        {stdio: ['ignore', 'pipe', 'inherit']});
+    let said = '';
+    child.stdout.on('data', (data) => {
+      said += data;
+      const port = /localhost:(\d+)\//.exec(said);
+      if (port) resolve({child, url: `http://127.0.0.1:${port[1]}/`});
+    });
+    child.on('exit', (code) => reject(new Error('serve.py ended with ' + code)));
+  });
+}
+
+// The Linux program in a fresh folder holding `files`, `typed` its input.
+function linuxRun(program, typed, files, name) {
+  const folder = path.join(work, name);
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.mkdirSync(folder, {recursive: true});
+  for (const file of files) fs.copyFileSync(file, path.join(folder, path.basename(file)));
+  const console = execFileSync(program, {input: typed, cwd: folder, timeout: WaitMs});
+  return {console, folder};
+}
+
+async function open(fragment = '') {
+  await page.goto('about:blank');
+  await page.goto(url + fragment);
+  await page.waitForFunction(() => !!window.toolsetPage && toolsetPage.ready, {timeout: WaitMs});
+}
+
+const runs = () => page.evaluate(() => toolsetPage.runs.length);
+
+async function waitPrompt(prompt, count) {
+  await page.waitForFunction((prompt, count) => {
+    if (toolsetPage.runs.length !== count) return false;
+    const lines = toolsetPage.screen().split('\n').filter((line) => line.trim());
+    return lines.length > 0 && lines[lines.length - 1].trimEnd() === prompt;
+  }, {timeout: WaitMs, polling: 20}, prompt, count);
+}
+
+// Typed as a user types at the terminal: the keys go to what has the focus.
+async function type(text) {
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+}
+
+async function finished() {
+  const handle = await page.waitForFunction(() => {
+    const run = toolsetPage.lastRun;
+    return run && (run.code !== null || run.failure) ? [run.code, run.failure] : null;
+  }, {timeout: WaitMs, polling: 20});
+  return handle.jsonValue();
+}
+
+async function choose(program) {
+  const before = await runs();
+  await page.click(`button[data-program="${program}"]`);
+  await page.waitForFunction((n) => toolsetPage.runs.length === n, {timeout: WaitMs}, before + 1);
+}
+
+async function addFiles(...files) {
+  const before = await page.evaluate(() => toolsetPage.filesAdded);
+  const input = await page.$('#pick');
+  await input.uploadFile(...files);
+  await page.waitForFunction((n) => toolsetPage.filesAdded === n, {timeout: WaitMs}, before + files.length);
+}
+
+async function consoleBytes() {
+  return Buffer.from(await page.evaluate(() => {
+    const parts = toolsetPage.lastRun.console;
+    const all = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      all.set(part, at);
+      at += part.length;
+    }
+    return Array.from(all);
+  }));
+}
+
+async function folderBytes(name) {
+  const bytes = await page.evaluate((name) => {
+    const bytes = toolsetPage.bytes(name);
+    return bytes && Array.from(bytes);
+  }, name);
+  return bytes && Buffer.from(bytes);
+}
+
+before(async () => {
+  fs.rmSync(work, {recursive: true, force: true});
+  fs.mkdirSync(work, {recursive: true});
+  ({child: server, url} = await startServer());
+  browser = await puppeteer.launch({
+    browser: 'firefox',
+    protocol: 'webDriverBiDi',
+    executablePath: fs.existsSync('/usr/bin/firefox-esr') ? '/usr/bin/firefox-esr' : 'firefox',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
+  });
+  page = await browser.newPage();
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+  // Leaving a page whose folder holds files not downloaded asks first: the
+  // tests go on to the next page.
+  page.on('dialog', (dialog) => dialog.accept().catch(() => {}));
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (event) =>
+      console.error('refused by the policy: ' + event.effectiveDirective + ' ' + event.blockedURI));
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+test('the sample round trip gives the Linux files', async () => {
+  await open();
+  await waitPrompt(KdtPrompt, 1);
+  await addFiles(path.join(samples, 'sample.kdt'));
+  await type('sample.kdt');
+  await waitPrompt(DbfSavePrompt, 1);
+  await type('sample.dbf');
+  assert.deepEqual(await finished(), [0, null]);
+  const linux = linuxRun(path.join(build, 'bin', 'const2dbf'), 'sample.kdt\nsample.dbf\n',
+                         [path.join(samples, 'sample.kdt')], 'linux-const2dbf');
+  assert.deepEqual(await consoleBytes(), linux.console);
+  const table = await folderBytes('sample.dbf');
+  const linuxTable = fs.readFileSync(path.join(linux.folder, 'sample.dbf'));
+  // All but the date of the table: bytes 1 to 3, the browser's today.
+  assert.equal(table.length, 17901);
+  assert.deepEqual(Buffer.concat([table.subarray(0, 1), table.subarray(4)]),
+                   Buffer.concat([linuxTable.subarray(0, 1), linuxTable.subarray(4)]));
+
+  await choose('dbf2const');
+  await waitPrompt(DbfPrompt, 2);
+  await type('sample.dbf');
+  await waitPrompt(KdtSavePrompt, 2);
+  await type('back.kdt');
+  assert.deepEqual(await finished(), [0, null]);
+  assert.deepEqual(await folderBytes('back.kdt'), fs.readFileSync(path.join(samples, 'sample.kdt')));
+});
+
+test('both prints give the Linux printer streams, kept in the folder', async () => {
+  await open();
+  await waitPrompt(KdtPrompt, 1);
+  await addFiles(path.join(samples, 'sample.pcx'));
+  let count = 1;
+  for (const program of ['pcxdot', 'pcxlaser']) {
+    count++;
+    await choose(program);
+    await waitPrompt(PcxPrompt, count);
+    await type('sample.pcx');
+    await waitPrompt(ReadyPrompt, count);
+    await type('y');
+    assert.deepEqual(await finished(), [0, null]);
+    const capture = path.join(build, 'tests', 'web', program + '.prn');
+    fs.writeFileSync(capture, '');
+    const linux = linuxRun(path.join(build, 'tests', 'web_reference_' + program), 'sample.pcx\ny\n',
+                           [path.join(samples, 'sample.pcx')], 'linux-' + program);
+    assert.deepEqual(await consoleBytes(), linux.console);
+    assert.deepEqual(await folderBytes(program + '.prn'), fs.readFileSync(capture));
+    // The preview: the page at its dots, and printed at their true size.
+    const shown = await page.evaluate(() => {
+      const printed = document.getElementById('print-image');
+      return [toolsetPage.preview, printed.style.width, printed.style.height];
+    });
+    assert.deepEqual(shown[0], {name: program + '.prn', width: 640, height: 480});
+    const inches = program === 'pcxdot' ? ['8in', `${480 / 72}in`] : [`${640 / 150}in`, '3.2in'];
+    assert.deepEqual(shown.slice(1).map((length) => parseFloat(length).toFixed(4)),
+                     inches.map((length) => parseFloat(length).toFixed(4)));
+    assert.ok((await folderBytes(program + '.png')).length > 0);
+  }
+});
+
+test('Ctrl-C ends a run with 255', async () => {
+  await open('#pcxdot');
+  await waitPrompt(PcxPrompt, 1);
+  await page.focus('.xterm-helper-textarea');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('c');
+  await page.keyboard.up('Control');
+  assert.deepEqual(await finished(), [255, null]);
+  assert.match(await page.$eval('#status', (status) => status.textContent), /exit code 255/);
+  // The Stop button is Ctrl-C too.
+  await page.click('#again');
+  await waitPrompt(PcxPrompt, 2);
+  await page.click('#stop');
+  assert.deepEqual(await finished(), [255, null]);
+});
+
+test('the page reported no error', () => {
+  assert.deepEqual(problems, []);
+});

@@ -1,0 +1,200 @@
+// dbfcheck: whether dbf2const imports what a dBase table shows, and the
+// table mended when that takes no guess.
+//
+//   dbfcheck TABLE
+//   dbfcheck --repair TABLE OUT
+//
+// Like printpreview, and unlike the four programs, this is an ordinary
+// command-line tool. It never writes to TABLE; OUT is written whole under
+// another name first and then put in the place of OUT, so that an existing
+// OUT is only ever replaced by a whole new table.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "tools/table_check.h"
+
+namespace {
+
+constexpr std::string_view Usage =
+    "usage: dbfcheck TABLE\n"
+    "       dbfcheck --repair TABLE OUT\n"
+    "\n"
+    "Checks whether dbf2const imports what the dBase table TABLE shows a\n"
+    "reader (a spreadsheet, a dBase tool), and writes one line for each\n"
+    "difference: the record (1 to 108), its chelator and the field. It finds\n"
+    "a table that dbf2const refuses (its size, its header's numbers); fields\n"
+    "missing, moved, renamed or of another width; numbers that dbf2const\n"
+    "reads as 0 (left-aligned, a blank after them, a tab, a NUL byte, a\n"
+    "decimal comma, stars, out of range); names past 7, metals past 3 and\n"
+    "comments past 20 characters, which are cut; a chelator's name, H1 to H4\n"
+    "or DH1 to DH4 edited in records 2 to 9 of its nine, which dbf2const\n"
+    "does not read; records not in the order of an export.\n"
+    "\n"
+    "--repair writes to OUT a table that dbf2const takes and that imports\n"
+    "what TABLE shows, when every finding can be mended without a guess: the\n"
+    "end-of-file byte cut, the header and the fields put back, numbers\n"
+    "right-aligned in their 9 characters. Otherwise it writes nothing and\n"
+    "says why. An existing OUT is replaced by a whole new table only.\n"
+    "\n"
+    "Exit status: 0 dbf2const imports what the table shows (with --repair:\n"
+    "OUT is written); 1 it does not (with --repair: OUT is not written);\n"
+    "2 wrong usage, or a file that cannot be read or written.\n";
+
+// More than any table of 108 records, whatever its fields: a longer file
+// is no table of constants, and is not read further.
+constexpr std::size_t MostTableBytes = 16 * 1024 * 1024;
+
+struct Options {
+  bool repair = false;
+  std::string table;
+  std::string out;
+};
+
+int Trouble(const std::string& message) {
+  std::fprintf(stderr, "dbfcheck: %s\n", message.c_str());
+  return 2;
+}
+
+int WrongUsage(const std::string& message) {
+  std::fprintf(stderr, "dbfcheck: %s\n%.*s", message.c_str(), static_cast<int>(Usage.size()),
+               Usage.data());
+  return 2;
+}
+
+// The options, or the exit status when there is nothing more to do.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fwrite(Usage.data(), 1, Usage.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    if (arg == "--repair") {
+      options.repair = true;
+      continue;
+    }
+    if (arg.size() > 1 && arg[0] == '-') return WrongUsage("unknown option " + std::string(arg));
+    files.emplace_back(arg);
+  }
+  const std::size_t wanted = options.repair ? 2 : 1;
+  if (files.size() != wanted) {
+    return WrongUsage(options.repair ? "--repair takes a table and the file to write"
+                                     : "one table to check");
+  }
+  options.table = files[0];
+  if (options.repair) options.out = files[1];
+  return std::nullopt;
+}
+
+// The reason of the last failed C library call, as a sentence's end.
+std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerror(errno); }
+
+// Reads the whole file, at most MostTableBytes and one more; empty with
+// `failure` set when it cannot be read.
+std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failure) {
+  std::vector<std::uint8_t> bytes;
+  errno = 0;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    failure = name + " cannot be opened" + Reason();
+    return bytes;
+  }
+  std::vector<std::uint8_t> block(65536);
+  for (;;) {
+    errno = 0;
+    const std::size_t got = std::fread(block.data(), 1, block.size(), file);
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    if (bytes.size() > MostTableBytes || got < block.size()) break;
+  }
+  if (std::ferror(file)) failure = name + " cannot be read" + Reason();
+  std::fclose(file);  // read only: its close loses nothing
+  return bytes;
+}
+
+// Writes the table under a name of its own beside OUT, then puts it in
+// OUT's place: empty, or why it failed (OUT then as it was).
+std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& table) {
+  const std::string part = out + ".dbfcheck-part";
+  errno = 0;
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  if (file == nullptr) return part + " cannot be made" + Reason();
+  errno = 0;
+  const bool written = std::fwrite(table.data(), 1, table.size(), file) == table.size() &&
+                 std::fflush(file) == 0;
+  std::string failure = written ? "" : part + " cannot be written" + Reason();
+  errno = 0;
+  if (std::fclose(file) != 0 && failure.empty()) failure = part + " cannot be written" + Reason();
+  std::error_code error;
+  if (failure.empty()) {
+    // Replaces an existing OUT in one step, on Windows too.
+    std::filesystem::rename(part, out, error);
+    if (!error) return "";
+    failure = out + " cannot be replaced: " + error.message();
+  }
+  std::filesystem::remove(part, error);
+  return failure;
+}
+
+// One line of the report on standard output.
+void Say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// The exit status of a run that wrote its report: 2 when standard output
+// lost it.
+int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
+
+int Check(const Options& options) {
+  std::string failure;
+  const std::vector<std::uint8_t> bytes = ReadTable(options.table, failure);
+  if (!failure.empty()) return Trouble(failure);
+  const std::string& table = options.table;
+  if (bytes.size() > MostTableBytes) {
+    Say(table + ": table: more than " + std::to_string(MostTableBytes) +
+        " bytes, far more than a table of 108 records: dbf2const refuses it; "
+        "not mended: there is no table of constants to mend");
+    if (options.repair) Say(options.out + ": not written: the finding cannot be mended");
+    return Reported(1);
+  }
+  const TableCheck check = CheckTable(bytes);
+  std::vector<std::string> lines = CheckReport(check, table, options.repair, options.out);
+  if (options.repair && check.Mendable()) {
+    // The line that says OUT is written comes once it is.
+    const std::string written = lines.back();
+    lines.pop_back();
+    for (const std::string& line : lines) Say(line);
+    failure = WriteWhole(options.out, check.repaired);
+    if (!failure.empty()) {
+      std::fflush(stdout);
+      return Trouble(failure);
+    }
+    Say(written);
+    return Reported(0);
+  }
+  for (const std::string& line : lines) Say(line);
+  return Reported(check.findings.empty() ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing here throws for an input; memory running out is the one
+  // exception left, and it is a failure like any other.
+  try {
+    Options options;
+    if (const auto status = ParseOptions(argc, argv, options)) return *status;
+    return Check(options);
+  } catch (const std::exception& e) {
+    return Trouble(e.what());
+  }
+}

@@ -1,0 +1,855 @@
+#include "tools/table_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "constants/chelator_record.h"
+#include "constants/dbase_table.h"
+#include "constants/format_constant.h"
+#include "constants/parse_constant.h"
+
+namespace {
+
+constexpr std::uint8_t EndOfFileMark = 0x1A;
+constexpr std::uint8_t DeletedFlag = '*';
+constexpr std::size_t DescriptorSize = sizeof(DbfFieldDescriptor);
+constexpr std::size_t HeaderProperSize = sizeof(DbfHeader);
+constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
+// More descriptors than any dBase writer puts in a table: a header that
+// goes on longer is no table.
+constexpr std::size_t MostFields = 1024;
+constexpr int GroupSize = MetalSlotCount;  // records of one chelator
+
+// The fields that dbf2const takes from the first record of a chelator's
+// nine only: CHELATOR, H1 to H4, DH1 to DH4.
+constexpr bool ReadFromFirstOnly(int n) { return n <= DHField(HCount); }
+
+// A field as the file describes it.
+struct FileField {
+  std::string name;  // the bytes of FieldName up to its first 00h
+  char type = 'C';
+  std::size_t length = 0;
+  std::size_t decimals = 0;
+  std::size_t offset = 0;  // in the record: 1 + the widths before it
+};
+
+std::string Ordinal(std::size_t n) {
+  const std::size_t tens = n % 100;
+  const std::size_t units = n % 10;
+  const char* suffix = "th";
+  if (tens < 11 || tens > 13) {
+    if (units == 1) suffix = "st";
+    if (units == 2) suffix = "nd";
+    if (units == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// A text as it can be shown on one line: every byte below 20h or from 7Fh
+// on as \xHH, and (when `quotes`) a double quote or backslash too.
+std::string Printable(std::string_view text, bool quotes = false) {
+  std::string quoted;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
+      quoted += c;
+      continue;
+    }
+    constexpr std::string_view Hex = "0123456789ABCDEF";
+    quoted += "\\x";
+    quoted += Hex[byte >> 4];
+    quoted += Hex[byte & 0x0F];
+  }
+  return quoted;
+}
+
+// The text in double quotes, on one line.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += Printable(text, true);
+  quoted += '"';
+  return quoted;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t c = 1; c <= a.size(); ++c) {
+    const auto upper = [](char x) {
+      return x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x;
+    };
+    if (upper(a[c - 1]) != upper(b[c - 1])) return false;
+  }
+  return true;
+}
+
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return TrimRight(text);
+}
+
+bool Holds(std::string_view text, char wanted) {
+  for (const char c : text) {
+    if (c == wanted) return true;
+  }
+  return false;
+}
+
+bool IsPad(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// The text of a number right-aligned in a numeric field of ours.
+std::string RightAligned(std::string_view text) {
+  std::string field(NumericFieldWidth - std::min(text.size(), NumericFieldWidth), ' ');
+  return field.append(text);
+}
+
+// Whether `core` is a number as dBase readers take it: a sign, digits with
+// a point or a comma, an exponent of decimal digits; at least one digit
+// before the exponent. Sets `comma` when the point is a comma.
+bool ReadersTakeNumber(std::string_view core, bool& comma) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    std::size_t count = 0;
+    while (at < core.size() && core[at] >= '0' && core[at] <= '9') ++at, ++count;
+    return count;
+  };
+  if (at < core.size() && (core[at] == '+' || core[at] == '-')) ++at;
+  std::size_t mantissa = digits();
+  if (at < core.size() && (core[at] == '.' || core[at] == ',')) {
+    comma = core[at] == ',';
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (at < core.size() && (core[at] == 'E' || core[at] == 'e')) {
+    ++at;
+    if (at < core.size() && (core[at] == '+' || core[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == core.size();
+}
+
+// A numeric field's text as a reader takes it, and what a field of ours
+// holds of it.
+struct NumberText {
+  std::optional<FindingKind> kind;  // empty: dbf2const reads what readers read
+  std::string_view core;            // the text without its padding
+  std::string_view digits;          // the number without a plus sign, when it is one
+  bool number = false;              // a number that fits in 9 characters, in range
+  std::optional<Real6> value;       // its value, when asked for or read anyway
+};
+
+// The value of a field for comparing records: a number by its value, any
+// other text as readers show it (a view into the file).
+struct Cell {
+  bool present = false;
+  bool number = false;
+  Real6 value = Real6Zero;
+  std::string_view text;
+  bool operator==(const Cell&) const = default;
+};
+
+// The number that a field's text shows, and how it must be mended. The
+// value is worked out when `needValue` asks for it, and for a number with
+// an exponent, which alone can lie out of range: nine characters without
+// one hold less than 10^9.
+NumberText ReadNumberText(std::string_view text, bool needValue) {
+  NumberText number;
+  std::size_t lead = 0;
+  while (lead < text.size() && IsPad(text[lead])) ++lead;
+  std::size_t trail = 0;
+  while (trail < text.size() - lead && IsPad(text[text.size() - 1 - trail])) ++trail;
+  number.core = text.substr(lead, text.size() - lead - trail);
+  bool tab = false;
+  bool nul = false;
+  for (std::size_t c = 1; c <= text.size(); ++c) {
+    if (c > lead && c <= text.size() - trail) continue;  // the core
+    tab = tab || text[c - 1] == '\t';
+    nul = nul || text[c - 1] == '\0';
+  }
+  if (number.core.empty()) {
+    number.kind = FindingKind::Empty;
+    return number;
+  }
+  if (Holds(number.core, '*')) {
+    number.kind = FindingKind::Stars;
+    return number;
+  }
+  bool comma = false;
+  if (!ReadersTakeNumber(number.core, comma)) {
+    number.kind = FindingKind::NoNumber;
+    return number;
+  }
+  if (comma) {
+    number.kind = FindingKind::DecimalComma;
+    return number;
+  }
+  std::string_view digits = number.core;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.size() > NumericFieldWidth) {
+    number.kind = FindingKind::TooWide;
+    return number;
+  }
+  number.digits = digits;
+  if (needValue || Holds(digits, 'E') || Holds(digits, 'e')) {
+    const ReadConstantResult read = ReadConstant(digits);
+    if (read.reading != ConstantReading::Number) {
+      number.kind = read.reading == ConstantReading::OutOfRange ? FindingKind::OutOfRange
+                                                                : FindingKind::NoNumber;
+      return number;
+    }
+    number.value = read.value;
+  }
+  number.number = true;
+  if (tab) {
+    number.kind = FindingKind::Tab;
+  } else if (nul) {
+    number.kind = FindingKind::Nul;
+  } else if (trail > 0) {
+    number.kind = lead > 0 ? FindingKind::BlankAfter : FindingKind::LeftAligned;
+  }
+  return number;
+}
+
+// What dbf2const shows of a value: the text that const2dbf would write.
+std::string Shown(const Real6& value) {
+  const ConstantText text = FormatConstant(value);
+  std::string_view view = text.View();
+  while (!view.empty() && view.front() == ' ') view.remove_prefix(1);
+  return std::string(view);
+}
+
+class Checker {
+ public:
+  explicit Checker(std::span<const std::uint8_t> file) : file_(file) {}
+
+  TableCheck Run() {
+    if (ReadLayout() && CheckSize()) {
+      CheckFields();
+      CheckRecords();
+      CheckGroups();
+    }
+    CheckRefused();
+    TableCheck check;
+    const bool mendable = std::all_of(findings_.begin(), findings_.end(),
+                                      [](const Finding& f) { return f.guess.empty(); });
+    if (findings_.empty()) {
+      check.repaired.assign(file_.begin(), file_.end());
+    } else if (mendable) {
+      check.repaired = Repaired();
+    }
+    check.findings = std::move(findings_);
+    return check;
+  }
+
+ private:
+  void Add(FindingKind kind, std::string where, std::string what, std::string guess = "") {
+    findings_.push_back({kind, std::move(where), std::move(what), std::move(guess)});
+  }
+
+  std::uint8_t Byte(std::size_t at) const { return file_[at]; }
+
+  // The header proper and the descriptors, up to the terminator 0Dh.
+  bool ReadLayout() {
+    if (file_.size() < HeaderProperSize + 1) {
+      Add(FindingKind::NotDbase, "table",
+          std::to_string(file_.size()) + " bytes: too short for the header of a dBase table",
+          "there is no table to mend");
+      return false;
+    }
+    numbers_ = ReadHeaderNumbers(file_.first<HeaderProperSize>());
+    std::size_t at = HeaderProperSize;
+    std::size_t offset = 1;
+    while (at < file_.size() && Byte(at) != HeaderTerminator) {
+      if (at + DescriptorSize > file_.size() || fields_.size() == MostFields) {
+        Add(FindingKind::NotDbase, "table",
+            "the field descriptors do not end with the byte 0Dh: no dBase table",
+            "there is no table to mend");
+        return false;
+      }
+      FileField field;
+      for (std::size_t c = 1; c <= NameBytes && Byte(at + c - 1) != 0; ++c) {
+        field.name += static_cast<char>(Byte(at + c - 1));
+      }
+      field.type = static_cast<char>(Byte(at + offsetof(DbfFieldDescriptor, FieldType)));
+      field.length = Byte(at + offsetof(DbfFieldDescriptor, FieldLength));
+      field.decimals = Byte(at + offsetof(DbfFieldDescriptor, DecimalCount));
+      field.offset = offset;
+      offset += field.length;
+      fields_.push_back(field);
+      at += DescriptorSize;
+    }
+    if (at >= file_.size()) {
+      Add(FindingKind::NotDbase, "table",
+          "the field descriptors do not end with the byte 0Dh: no dBase table",
+          "there is no table to mend");
+      return false;
+    }
+    if (numbers_.HeaderLength < at + 1) {
+      Add(FindingKind::NotDbase, "table",
+          "the header length " + std::to_string(numbers_.HeaderLength) +
+              " ends inside the field descriptors: no dBase table",
+          "there is no table to mend");
+      return false;
+    }
+    fieldsLength_ = offset;
+    return true;
+  }
+
+  // The header's numbers against the fields and the file's size.
+  bool CheckSize() {
+    if (numbers_.RecordLength != fieldsLength_) {
+      Add(FindingKind::RecordLength, "table",
+          "the header gives records of " + std::to_string(numbers_.RecordLength) +
+              " bytes, its fields make " + std::to_string(fieldsLength_),
+          "where the records lie would be a guess");
+      return false;
+    }
+    const std::uint64_t end = numbers_.HeaderLength +
+                              std::uint64_t{numbers_.RecordCount} * numbers_.RecordLength;
+    const std::string counted = std::to_string(numbers_.RecordCount) + " records of " +
+                                std::to_string(numbers_.RecordLength) + " bytes after " +
+                                std::to_string(numbers_.HeaderLength) + " header bytes";
+    if (file_.size() < end) {
+      Add(FindingKind::ShortFile, "table",
+          "the header counts " + counted + ", " + std::to_string(end) +
+              " bytes, but the file holds " + std::to_string(file_.size()),
+          "the records that are missing cannot be made up");
+      return false;
+    }
+    if (file_.size() == end + 1 && Byte(file_.size() - 1) == EndOfFileMark) {
+      Add(FindingKind::EndOfFileByte, "table",
+          "an end-of-file byte 1Ah after the last record");
+    } else if (file_.size() > end) {
+      Add(FindingKind::TrailingBytes, "table",
+          std::to_string(file_.size() - end) + " bytes after the last record",
+          "what they are would be a guess");
+    }
+    if (numbers_.RecordCount != TableRecordCount) {
+      Add(FindingKind::RecordCount, "table",
+          std::to_string(numbers_.RecordCount) + " records, not " +
+              std::to_string(TableRecordCount) +
+              ": records appended, packed away or filtered",
+          "which chelator and metal slot each record is would be a guess");
+    }
+    return true;
+  }
+
+  // Whether dbf2const takes the file: its size and its header's numbers.
+  bool Taken() const { return ProperSize() && ProperHeader(); }
+  bool ProperSize() const { return file_.size() == TableFileSize; }
+  bool ProperHeader() const {
+    return file_.size() > HeaderProperSize && numbers_.RecordCount == TableRecordCount &&
+           numbers_.HeaderLength == TableHeaderLength &&
+           numbers_.RecordLength == TableRecordLength;
+  }
+
+  void CheckRefused() {
+    const bool properSize = ProperSize();
+    const bool properHeader = ProperHeader();
+    if (properSize && properHeader) return;
+    std::string what;
+    if (!properSize) {
+      what = std::to_string(file_.size()) + " bytes, not " + std::to_string(TableFileSize);
+    }
+    if (!properHeader && file_.size() > HeaderProperSize) {
+      if (!what.empty()) what += "; ";
+      what += "the header gives " + std::to_string(numbers_.RecordCount) + " records of " +
+              std::to_string(numbers_.RecordLength) + " bytes after " +
+              std::to_string(numbers_.HeaderLength) + " header bytes, not 108 of 161 after 513";
+    }
+    Add(FindingKind::Refused, "table",
+        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")");
+  }
+
+  // Each field of ours by its name in the file.
+  void CheckFields() {
+    std::vector<bool> used(fields_.size(), false);
+    for (int n = 1; n <= TableFieldCount; ++n) {
+      for (std::size_t d = 1; d <= fields_.size(); ++d) {
+        if (!used[d - 1] && SameName(fields_[d - 1].name, Field(n).FieldName)) {
+          of_[static_cast<std::size_t>(n - 1)] = static_cast<int>(d);
+          used[d - 1] = true;
+          break;
+        }
+      }
+    }
+    const auto ours = [](std::string_view name) {
+      return std::any_of(TableFields.begin(), TableFields.end(),
+                         [name](const TableField& f) { return SameName(f.FieldName, name); });
+    };
+    for (int n = 1; n <= TableFieldCount; ++n) {
+      const TableField& field = Field(n);
+      const std::string where = "field " + std::string(field.FieldName);
+      const int d = of_[static_cast<std::size_t>(n - 1)];
+      if (d == 0) {
+        const auto at = static_cast<std::size_t>(n);
+        if (at <= fields_.size() && !used[at - 1] && !ours(fields_[at - 1].name)) {
+          used[at - 1] = true;
+          Add(FindingKind::FieldRenamed, where,
+              "missing; the " + Ordinal(at) + " field, where it belongs, is named " +
+                  Quoted(fields_[at - 1].name),
+              "that the field is a renamed " + std::string(field.FieldName) +
+                  " would be a guess");
+        } else {
+          Add(FindingKind::FieldMissing, where, "missing: dbf2const reads another field in its place",
+              "its values are not in the table");
+        }
+        continue;
+      }
+      CheckFieldPlace(n, fields_[static_cast<std::size_t>(d - 1)], static_cast<std::size_t>(d));
+    }
+    for (std::size_t d = 1; d <= fields_.size(); ++d) {
+      if (used[d - 1]) continue;
+      Add(FindingKind::FieldExtra, "field " + Quoted(fields_[d - 1].name),
+          "the " + Ordinal(d) + " field is none of the table's 15: dbf2const does not read it",
+          "dropping it would lose what it holds");
+    }
+  }
+
+  void CheckFieldPlace(int n, const FileField& file, std::size_t d) {
+    const TableField& field = Field(n);
+    const std::string where = "field " + std::string(field.FieldName);
+    const auto wanted = static_cast<std::size_t>(n);
+    if (d != wanted) {
+      Add(FindingKind::FieldMoved, where,
+          "the " + Ordinal(d) + " field, not the " + Ordinal(wanted) +
+              ": dbf2const reads the field by its place");
+    } else if (file.offset != field.offset) {
+      Add(FindingKind::FieldMoved, where,
+          "at bytes " + std::to_string(file.offset) + " to " +
+              std::to_string(file.offset + file.length - 1) + " of a record, not " +
+              std::to_string(field.offset) + " to " +
+              std::to_string(field.offset + field.FieldLength - 1) +
+              ", as a field before it has another width: dbf2const reads the field by its place");
+    }
+    const bool numeric = field.FieldType == 'N';
+    const bool typeFits = numeric ? file.type == 'N' || file.type == 'F' : file.type == 'C';
+    if (!typeFits || file.type != field.FieldType || file.length != field.FieldLength ||
+        file.decimals != field.DecimalCount) {
+      const auto form = [](char type, std::size_t length, std::size_t decimals) {
+        std::string text(1, type);
+        text += std::to_string(length);
+        if (type != 'C') text += "." + std::to_string(decimals);
+        return text;
+      };
+      Add(FindingKind::FieldWidth, where,
+          form(file.type, file.length, file.decimals) + ", not " +
+              form(field.FieldType, field.FieldLength, field.DecimalCount));
+    }
+  }
+
+  bool LayoutExact() const {
+    for (const Finding& finding : findings_) {
+      switch (finding.kind) {
+        case FindingKind::FieldMissing:
+        case FindingKind::FieldRenamed:
+        case FindingKind::FieldExtra:
+        case FindingKind::FieldMoved:
+        case FindingKind::FieldWidth:
+          return false;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+
+  int RecordsRead() const {
+    return static_cast<int>(std::min<std::uint32_t>(numbers_.RecordCount, TableRecordCount));
+  }
+
+  std::span<const std::uint8_t> Record(int r) const {
+    return file_.subspan(numbers_.HeaderLength +
+                             std::size_t{numbers_.RecordLength} * static_cast<std::size_t>(r - 1),
+                         numbers_.RecordLength);
+  }
+
+  // The text of field n of ours in record r as a reader takes it; empty
+  // when the file has no such field.
+  std::optional<std::string_view> Text(int r, int n) const {
+    const int d = of_[static_cast<std::size_t>(n - 1)];
+    if (d == 0) return std::nullopt;
+    const FileField& field = fields_[static_cast<std::size_t>(d - 1)];
+    const auto bytes = Record(r).subspan(field.offset, field.length);
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+
+  // "record 12, chelator 2 (EDTA)": the chelator by its place, named as
+  // the first record of its nine names it.
+  std::string RecordPlace(int r) const {
+    const int i = (r - 1) / GroupSize + 1;
+    std::string place = "record " + std::to_string(r) + ", chelator " + std::to_string(i);
+    const int first = RecordNumber(i, 1);
+    if (first <= RecordsRead()) {
+      if (const auto name = Text(first, ChelatorField)) {
+        place += " (" + Printable(TrimRight(*name)) + ")";
+      }
+    }
+    return place;
+  }
+
+  void CheckRecords() {
+    const bool exact = LayoutExact();
+    const auto records = static_cast<std::size_t>(RecordsRead());
+    output_.assign(records * TableRecordLength, ' ');
+    values_.assign(records, {});
+    for (int r = 1; r <= RecordsRead(); ++r) {
+      const std::span<std::uint8_t> out = OutputRecord(r);
+      auto& values = values_[static_cast<std::size_t>(r - 1)];
+      if (Record(r)[0] == DeletedFlag) {
+        Add(FindingKind::Deleted, RecordPlace(r),
+            "marked deleted: readers hide it, dbf2const imports it all the same",
+            "whether the record is meant to count would be a guess");
+      }
+      // The fields that dbf2const does not read repeat, as a rule, those
+      // of the second record of the nine: taken from there, they are not
+      // read again.
+      const int second = RecordNumber((r - 1) / GroupSize + 1, 2);
+      for (int n = 1; n <= TableFieldCount; ++n) {
+        const auto text = Text(r, n);
+        if (!text) continue;
+        Cell& value = values[static_cast<std::size_t>(n - 1)];
+        const TableField& field = Field(n);
+        const std::span<std::uint8_t> place = out.subspan(field.offset, field.FieldLength);
+        if (!Read(r, n) && r > second && *text == *Text(second, n)) {
+          value = Value(second, n);
+          const auto from = OutputRecord(second).subspan(field.offset, field.FieldLength);
+          std::copy(from.begin(), from.end(), place.begin());
+          continue;
+        }
+        if (field.FieldType != 'N') {
+          CheckText(r, n, *text, value, place);
+          continue;
+        }
+        const std::string number = CheckNumber(r, n, *text, exact, value);
+        std::copy(number.begin(), number.end(), place.begin());
+      }
+    }
+  }
+
+  // Record r of the mended table, its deletion flag a blank.
+  std::span<std::uint8_t> OutputRecord(int r) {
+    return std::span(output_).subspan(TableRecordLength * static_cast<std::size_t>(r - 1),
+                                      TableRecordLength);
+  }
+
+  // Whether dbf2const reads field n of record r.
+  static bool Read(int r, int n) {
+    return !ReadFromFirstOnly(n) || (r - 1) % GroupSize == 0;
+  }
+
+  std::string Where(int r, int n) const {
+    return RecordPlace(r) + ", " + std::string(Field(n).FieldName);
+  }
+
+  // A character field: its text as a reader takes it (blanks on the right
+  // dropped), and what a field of ours holds of it.
+  // `place` holds blanks; the text goes in on the left.
+  void CheckText(int r, int n, std::string_view text, Cell& value, std::span<std::uint8_t> place) {
+    const TableField& field = Field(n);
+    const std::string_view shown = TrimRight(text);
+    value = {true, false, Real6Zero, shown};
+    std::size_t kept = field.FieldLength;
+    if (Read(r, n)) {
+      kept = n == ChelatorField ? ChelatorNameCapacity
+             : n == MetalField  ? MetalNameCapacity
+                                : CommentCapacity;
+    }
+    if (shown.size() > kept) {
+      const bool cut = Read(r, n);
+      Add(cut ? FindingKind::TextCut : FindingKind::TooWide, Where(r, n),
+          Quoted(shown) + " has " + std::to_string(shown.size()) + " characters; " +
+              (cut ? "dbf2const keeps " + std::to_string(kept) + ": " +
+                         Quoted(shown.substr(0, kept))
+                   : "the field holds " + std::to_string(kept)),
+          "which characters to keep would be a guess");
+    }
+    const std::string_view fits = shown.substr(0, std::min<std::size_t>(shown.size(), place.size()));
+    std::copy(fits.begin(), fits.end(), place.begin());
+  }
+
+  static std::string Describe(FindingKind kind) {
+    switch (kind) {
+      case FindingKind::LeftAligned: return "left-aligned, blanks after the number";
+      case FindingKind::BlankAfter: return "a blank after the number";
+      case FindingKind::Tab: return "a tab beside the number";
+      case FindingKind::Nul: return "a NUL byte beside the number";
+      case FindingKind::DecimalComma: return "a decimal comma";
+      case FindingKind::Stars: return "stars, a spreadsheet's mark of a number too wide";
+      case FindingKind::Empty: return "no number";
+      case FindingKind::NoNumber: return "no number to other readers";
+      case FindingKind::TooWide: return "more than 9 characters";
+      case FindingKind::OutOfRange: return "out of the range of the constants file";
+      default: return "";
+    }
+  }
+
+  static std::string Guess(FindingKind kind) {
+    switch (kind) {
+      case FindingKind::DecimalComma: return "1,5 may be 1.5 or 1500";
+      case FindingKind::Stars: return "the number is not in the table";
+      case FindingKind::Empty: return "whether 0 is meant would be a guess";
+      case FindingKind::NoNumber: return "the number meant would be a guess";
+      case FindingKind::TooWide: return "the value does not fit in 9 characters";
+      case FindingKind::OutOfRange: return "no value of the constants file is meant";
+      default: return "";
+    }
+  }
+
+  // A numeric field: the finding for a text that dbf2const reads otherwise
+  // than readers do, and what a field of ours holds of it.
+  std::string CheckNumber(int r, int n, std::string_view text, bool exact, Cell& value) {
+    // Only the fields that dbf2const takes from a chelator's first record
+    // are compared between records, by their values.
+    const NumberText number = ReadNumberText(text, ReadFromFirstOnly(n) && !Read(r, n));
+    const bool read = Read(r, n);
+    value = number.value ? Cell{true, true, *number.value, {}}
+                         : Cell{true, false, Real6Zero, number.core};
+    if (!number.kind) {
+      return text.size() == NumericFieldWidth ? std::string(text) : RightAligned(number.digits);
+    }
+    const FindingKind kind = *number.kind;
+    if (read) {
+      std::string what = Quoted(text) + ": " + Describe(kind);
+      // What dbf2const makes of the text, where it takes the table and
+      // finds the field in its place.
+      if (exact && Taken() && text.size() == NumericFieldWidth) {
+        what += "; dbf2const reads " + Shown(ParseConstant(text));
+        if (number.number) what += ", other readers " + std::string(number.core);
+      }
+      Add(kind, Where(r, n), what, Guess(kind));
+    }
+    if (number.number) return RightAligned(number.digits);
+    // A field that dbf2const does not read keeps its text, as readers
+    // show it, when it fits.
+    if (!read && number.core.size() <= NumericFieldWidth) return RightAligned(number.core);
+    if (!read) {
+      Add(FindingKind::TooWide, Where(r, n),
+          Quoted(text) + ": more than 9 characters, in a field that dbf2const does not read",
+          "which characters to keep would be a guess");
+    }
+    return RightAligned(number.core.substr(0, NumericFieldWidth));
+  }
+
+  // The value of field n of record r for comparing records; not present
+  // for a field that the table does not have.
+  const Cell& Value(int r, int n) const {
+    return values_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(n - 1)];
+  }
+
+  // Whether records a and b give the same values to every field that
+  // dbf2const takes from a chelator's first record alone.
+  bool SameChelator(int a, int b) const {
+    for (int n = 1; ReadFromFirstOnly(n); ++n) {
+      if (!(Value(a, n) == Value(b, n))) return false;
+    }
+    return true;
+  }
+
+  // Of records 2 to 9 of chelator i, the first of those that most of the
+  // others agree with, by `same`.
+  template <typename Same>
+  int MostAgreed(int i, Same same) const {
+    int best = RecordNumber(i, 2);
+    int most = 0;
+    for (int j = 2; j <= GroupSize; ++j) {
+      int agree = 0;
+      for (int k = 2; k <= GroupSize; ++k) agree += same(RecordNumber(i, j), RecordNumber(i, k));
+      if (agree > most) {
+        most = agree;
+        best = RecordNumber(i, j);
+      }
+      if (agree == GroupSize - 1) break;  // all eight agree
+    }
+    return best;
+  }
+
+  // Records 2 to 9 of each chelator: the values that dbf2const takes from
+  // record 1 alone agree among themselves, and every record belongs to
+  // its chelator.
+  void CheckGroups() {
+    if (numbers_.RecordCount != TableRecordCount || of_[ChelatorField - 1] == 0) return;
+    // The record whose name most of records 2 to 9 give, and the one whose
+    // read-once values they give.
+    std::array<int, ChelatorCount> named{};
+    std::array<int, ChelatorCount> typical{};
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      named[static_cast<std::size_t>(i - 1)] = MostAgreed(
+          i, [this](int a, int b) { return Value(a, ChelatorField) == Value(b, ChelatorField); });
+      typical[static_cast<std::size_t>(i - 1)] =
+          MostAgreed(i, [this](int a, int b) { return SameChelator(a, b); });
+    }
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      CheckGroup(i, named);
+      const int record = typical[static_cast<std::size_t>(i - 1)];
+      const Cell& name = Value(record, ChelatorField);
+      for (int other = 1; other < i && !name.text.empty(); ++other) {
+        if (!SameChelator(record, typical[static_cast<std::size_t>(other - 1)])) continue;
+        Add(FindingKind::Order, "records " + std::to_string(RecordNumber(i, 1)) + " to " +
+                                    std::to_string(RecordNumber(i, GroupSize)),
+            "chelator " + Quoted(name.text) + " again, as in records " +
+                std::to_string(RecordNumber(other, 1)) + " to " +
+                std::to_string(RecordNumber(other, GroupSize)) +
+                ": one chelator in two groups (records sorted or filtered?)",
+            "the order of the records would be a guess");
+        break;
+      }
+    }
+  }
+
+  // The chelator other than i one of whose records 2 to 9 gives `name`; 0
+  // when there is none.
+  int ChelatorNamed(const Cell& name, int i) const {
+    for (int k = 1; k <= ChelatorCount; ++k) {
+      for (int j = 2; j <= GroupSize && k != i; ++j) {
+        if (Value(RecordNumber(k, j), ChelatorField) == name) return k;
+      }
+    }
+    return 0;
+  }
+
+  void CheckGroup(int i, const std::array<int, ChelatorCount>& named) {
+    const Cell& name = Value(named[static_cast<std::size_t>(i - 1)], ChelatorField);
+    std::vector<int> own;
+    for (int j = 2; j <= GroupSize; ++j) {
+      const int r = RecordNumber(i, j);
+      const Cell& recordName = Value(r, ChelatorField);
+      const int otherGroup = recordName == name ? 0 : ChelatorNamed(recordName, i);
+      if (otherGroup == 0) {
+        own.push_back(r);
+        continue;
+      }
+      Add(FindingKind::Order, RecordPlace(r),
+          "holds chelator " + Quoted(recordName.text) + " of records " +
+              std::to_string(RecordNumber(otherGroup, 1)) + " to " +
+              std::to_string(RecordNumber(otherGroup, GroupSize)) +
+              ": a chelator's nine records are not together (records sorted or filtered?)",
+          "the order of the records would be a guess");
+    }
+    for (int n = 1; ReadFromFirstOnly(n); ++n) {
+      if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
+      // The value that most of the records of the chelator's own give.
+      const Cell* mode = nullptr;
+      std::size_t most = 0;
+      for (const int a : own) {
+        const auto agree = static_cast<std::size_t>(std::count_if(
+            own.begin(), own.end(), [&](int b) { return Value(a, n) == Value(b, n); }));
+        if (agree > most) {
+          most = agree;
+          mode = &Value(a, n);
+        }
+        if (agree == own.size()) break;
+      }
+      for (const int r : own) {
+        if (Value(r, n) == *mode) continue;
+        Add(FindingKind::LostEdit, Where(r, n),
+            Quoted(Trimmed(*Text(r, n))) + " differs from the others of records " +
+                std::to_string(RecordNumber(i, 2)) + " to " +
+                std::to_string(RecordNumber(i, GroupSize)) + ": dbf2const reads " +
+                std::string(Field(n).FieldName) + " from record " +
+                std::to_string(RecordNumber(i, 1)) + " alone, and this edit would be lost",
+            "which value is meant would be a guess");
+      }
+    }
+  }
+
+  // The table as an export lays it out: the header with the file's date,
+  // then every record with its fields in their places.
+  std::vector<std::uint8_t> Repaired() const {
+    const int year = 1900 + file_[1];
+    const TableHeaderImage header = BuildTableHeader(year, file_[2], file_[3]);
+    std::vector<std::uint8_t> table(header.size() + output_.size());
+    std::copy(header.begin(), header.end(), table.begin());
+    std::copy(output_.begin(), output_.end(),
+              table.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    return table;
+  }
+
+  std::span<const std::uint8_t> file_;
+  std::vector<Finding> findings_;
+  DbfHeaderNumbers numbers_;
+  std::vector<FileField> fields_;
+  std::size_t fieldsLength_ = 0;
+  std::array<int, TableFieldCount> of_{};  // the file's field (1-based) of each of ours, 0 none
+  std::vector<std::uint8_t> output_;  // the records of the mended table
+  // The value of each field of each record, as Value gives it.
+  std::vector<std::array<Cell, TableFieldCount>> values_;
+};
+
+}  // namespace
+
+TableCheck CheckTable(std::span<const std::uint8_t> file) { return Checker(file).Run(); }
+
+std::string FindingLine(const Finding& finding) {
+  return finding.where + ": " + finding.what +
+         (finding.guess.empty() ? "; --repair mends it" : "; not mended: " + finding.guess);
+}
+
+std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
+                                     bool repair, const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t guesses = 0;
+  for (const Finding& finding : check.findings) {
+    lines.push_back(name + ": " + FindingLine(finding));
+    if (!finding.guess.empty()) ++guesses;
+  }
+  const std::size_t found = check.findings.size();
+  const std::string count = found == 1 ? "1 finding" : std::to_string(found) + " findings";
+  if (found == 0) {
+    lines.push_back(name + ": dbf2const imports what the table shows");
+  } else if (!repair) {
+    lines.push_back(name + ": " + count + ": dbf2const does not import what the table shows; " +
+                    (guesses == 0 ? "dbfcheck --repair mends them all"
+                                  : std::to_string(guesses) + " cannot be mended without a guess"));
+  }
+  if (!repair) return lines;
+  if (!check.Mendable()) {
+    lines.push_back(out + ": not written: " +
+                    (found == 1 ? std::string("the finding cannot")
+                                : std::to_string(guesses) + " of the " + count + " cannot") +
+                    " be mended without a guess");
+  } else {
+    lines.push_back(out + ": written: dbf2const imports what " + name + " shows");
+  }
+  return lines;
+}
+
+const char* KindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::NotDbase: return "NotDbase";
+    case FindingKind::Refused: return "Refused";
+    case FindingKind::EndOfFileByte: return "EndOfFileByte";
+    case FindingKind::TrailingBytes: return "TrailingBytes";
+    case FindingKind::ShortFile: return "ShortFile";
+    case FindingKind::RecordCount: return "RecordCount";
+    case FindingKind::RecordLength: return "RecordLength";
+    case FindingKind::FieldMissing: return "FieldMissing";
+    case FindingKind::FieldRenamed: return "FieldRenamed";
+    case FindingKind::FieldExtra: return "FieldExtra";
+    case FindingKind::FieldMoved: return "FieldMoved";
+    case FindingKind::FieldWidth: return "FieldWidth";
+    case FindingKind::Deleted: return "Deleted";
+    case FindingKind::LeftAligned: return "LeftAligned";
+    case FindingKind::BlankAfter: return "BlankAfter";
+    case FindingKind::Tab: return "Tab";
+    case FindingKind::Nul: return "Nul";
+    case FindingKind::DecimalComma: return "DecimalComma";
+    case FindingKind::Stars: return "Stars";
+    case FindingKind::Empty: return "Empty";
+    case FindingKind::NoNumber: return "NoNumber";
+    case FindingKind::TooWide: return "TooWide";
+    case FindingKind::OutOfRange: return "OutOfRange";
+    case FindingKind::TextCut: return "TextCut";
+    case FindingKind::LostEdit: return "LostEdit";
+    case FindingKind::Order: return "Order";
+  }
+  return "";
+}
