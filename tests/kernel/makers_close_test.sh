@@ -17,29 +17,28 @@ work=$5
 e2e_start "$work"
 need_strace
 
-# maker | output | command (the output's name last)
-cases() {
-  cat <<CASES
-make_sample|sample.kdt|$make_sample $examples/sample.txt sample.kdt
-make_extreme_constants|extreme.kdt|$make_extreme_constants extreme.kdt
-make_test_page|page.pcx|$make_test_page page.pcx
-CASES
-}
-
-while IFS='|' read -r maker output command; do
+# One maker: its name, the file it makes, and its command as words (the
+# output's name last), so that paths with blanks stay whole.
+try_maker() {
+  local maker=$1 output=$2
+  shift 2
   # Without a fault the file is made; with the output's close failing the
   # maker reports it.
   rm -f "$output"
-  $command > out.txt 2> err.txt
+  "$@" > out.txt 2> err.txt
   expect_code "$maker, no fault" 0 $?
   [ -s "$output" ] || fail "$maker, no fault: no $output made"
   rm -f "$output"
   # The name as the maker gives it, and as the descriptor's link shows it
   # (the file is not there yet when strace starts).
   strace -f -qq -o /dev/null -P "$output" -P "$(realpath -m "$output")" \
-    -e inject=close:error=EIO $command > out.txt 2> err.txt
+    -e inject=close:error=EIO "$@" > out.txt 2> err.txt
   expect_code "$maker, failed close" 1 $?
   grep -qx "$maker: cannot write $output" err.txt ||
     fail "$maker, failed close: no \"cannot write\" message: $(cat err.txt)"
-done < <(cases)
+}
+
+try_maker make_sample sample.kdt "$make_sample" "$examples/sample.txt" sample.kdt
+try_maker make_extreme_constants extreme.kdt "$make_extreme_constants" extreme.kdt
+try_maker make_test_page page.pcx "$make_test_page" page.pcx
 e2e_end "every maker reports a failed close of its output"

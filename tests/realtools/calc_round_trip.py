@@ -160,7 +160,10 @@ def main(argv):
     uno = rt.require_module("uno", "python3-uno")
     checks = rt.Checks("LibreOffice Calc round trip")
     rt.fresh_directory(work)
-    ok, said = rt.export(const2dbf, sample, "sample.dbf", work)
+    # The sample by a short name of the folder: a typed name past its 79th
+    # character names no file, and the checkout may lie deep.
+    shutil.copy(sample, os.path.join(work, "sample.kdt"))
+    ok, said = rt.export(const2dbf, "sample.kdt", "sample.dbf", work)
     if not checks.check(ok, f"const2dbf: {said}"):
         checks.finish()
     shutil.copy(os.path.join(work, "sample.dbf"), os.path.join(work, "base.dbf"))

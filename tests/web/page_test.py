@@ -692,7 +692,10 @@ document.getElementById('folder-panel').dispatchEvent(
                 page.type('y')
                 self.assertEqual(page.finished(), [0, None])
                 self.assertEqual(page.console(), console)
-                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxdot.prn')
+                # Each print's stream is kept in the folder under a name
+                # of its own: pcxdot.prn, then pcxdot-2.prn, ...
+                name = 'pcxdot.prn' if runs == 1 else f'pcxdot-{runs}.prn'
+                prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), name)
                 self.assertEqual(prn, printed)
 
     def test_preview_of_a_capture_file(self):
