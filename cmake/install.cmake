@@ -1,8 +1,9 @@
 # Install rules. `cmake --install BUILD --prefix P` puts the four programs,
-# the print preview and the table checker in P/bin, a manual page for each in
-# P/share/man/man1, the users' README (doc/README.md.in) and the licence in
-# DOCDIR (P/share/doc/chelator-toolset, or where CMAKE_INSTALL_DOCDIR says)
-# and the samples in the package's data folder,
+# the print preview and the table checker in P/bin, the capture builds of
+# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, a manual page for
+# each in P/share/man/man1, the users' README (doc/README.md.in) and the
+# licence in DOCDIR (P/share/doc/chelator-toolset, or where
+# CMAKE_INSTALL_DOCDIR says) and the samples in the package's data folder,
 # P/share/chelator-toolset/examples, with DOCDIR/examples a link to it: a
 # slim system leaves the documentation folder out, and the samples stay.
 # Everything installed is made when the build is configured, so that a
@@ -38,6 +39,10 @@ toolset_static_runtime(printpreview)
 toolset_static_runtime(dbfcheck)
 
 install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The capture builds of the printing programs, which print into print.prn
+# in the current folder: not on the PATH, beside the package's other files.
+set(TOOLSET_CAPTURE_DIR lib/${TOOLSET_PACKAGE_NAME}/capture)
+install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this
 # build and the folder of the installed samples filled in.
@@ -52,6 +57,7 @@ if(NOT WIN32)
   toolset_roff_text(TOOLSET_MAN_LPT1 "${LPT1_DEVICE}")
   toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
   toolset_roff_text(TOOLSET_MAN_EXAMPLES "${toolset_full_examples}")
+  toolset_roff_text(TOOLSET_MAN_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
   set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
   set(TOOLSET_MAN_DATE "${TOOLSET_RELEASE_DATE}")
 
@@ -86,6 +92,7 @@ endif()
 # and its tests, is not installed.
 set(TOOLSET_README_LPT1 "${LPT1_DEVICE}")
 set(TOOLSET_README_EXAMPLES "${toolset_full_examples}")
+set(TOOLSET_README_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
 set(TOOLSET_README_VERSION "${PROJECT_VERSION}")
 set(toolset_readme ${PROJECT_BINARY_DIR}/doc/README.md)
 configure_file(${PROJECT_SOURCE_DIR}/doc/README.md.in ${toolset_readme} @ONLY)

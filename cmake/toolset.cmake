@@ -18,14 +18,34 @@ function(toolset_test name)
 endfunction()
 
 # A program: `main` (its main.cpp), the library of its steps and the host
-# of the system built for, with LPT1 standing for the host path `lpt1`.
-# With TOOLSET_STATIC_RUNTIME the program carries the little of the C++
-# runtime it uses (see the top CMakeLists.txt).
+# of the system built for, with LPT1 standing for the host path `lpt1`,
+# which the program creates when it is missing only with MAKE_CAPTURE (a
+# capture build's file). With TOOLSET_STATIC_RUNTIME the program carries
+# the little of the C++ runtime it uses (see the top CMakeLists.txt).
 function(toolset_program target main library lpt1)
+  cmake_parse_arguments(P "MAKE_CAPTURE" "" "" ${ARGN})
   add_executable(${target} ${main})
   target_link_libraries(${target} PRIVATE ${library} host)
-  target_compile_definitions(${target} PRIVATE LPT1_DEVICE="${lpt1}")
+  if(P_MAKE_CAPTURE)
+    set(make_capture true)
+  else()
+    set(make_capture false)
+  endif()
+  target_compile_definitions(${target} PRIVATE LPT1_DEVICE="${lpt1}"
+                                               LPT1_MAKE_CAPTURE=${make_capture})
   toolset_static_runtime(${target})
+endfunction()
+
+# The capture build of the printing program `program` that the packages
+# ship beside it, as capture/<program>: its LPT1 is print.prn in the current
+# folder, made when it is missing, so that a user with no such printer
+# prints into a file for printpreview to show.
+set(TOOLSET_CAPTURE_FILE print.prn)
+function(toolset_shipped_capture program)
+  toolset_program(capture_${program} ${PROJECT_SOURCE_DIR}/${program}/main.cpp
+                  ${program}_print "${TOOLSET_CAPTURE_FILE}" MAKE_CAPTURE)
+  set_target_properties(capture_${program} PROPERTIES
+    OUTPUT_NAME ${program} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/capture)
 endfunction()
 
 # The C++ runtime linked into `target` when TOOLSET_STATIC_RUNTIME asks for it.

@@ -22,6 +22,11 @@ foreach(toolset_rc_program IN LISTS toolset_rc_programs)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${rc} @ONLY)
   target_sources(${toolset_rc_program} PRIVATE ${rc})
 endforeach()
+# The capture builds of the printing programs are those programs.
+foreach(toolset_rc_program pcxdot pcxlaser)
+  target_sources(capture_${toolset_rc_program} PRIVATE
+    ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
+endforeach()
 
 # The build stops when the hardening flags are lost.
 add_library(windows_flags_check OBJECT ${CMAKE_CURRENT_LIST_DIR}/windows_flags_check.cpp)

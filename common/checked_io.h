@@ -15,12 +15,16 @@
 #include <span>
 #include <string_view>
 
+#include "common/console.h"
 #include "common/platform.h"
 #include "common/run.h"
 #include "common/stop.h"
 
-// The most characters of a name that the host is given.
-constexpr std::size_t HostNameLength = 79;
+// The most characters of a name that the host is given: the most that a
+// line keeps as typed, enough for the host to tell a name that is too long
+// (common/platform.h) even inside a pair of quotes.
+constexpr std::size_t HostNameLength = LineRoom;
+static_assert(HostNameLength > MaxNameLength + 2);
 
 // A file name as the host sees it: the first HostNameLength characters of
 // the name as typed, ended early by a NUL, and always NUL-terminated.
@@ -30,8 +34,9 @@ struct HostName {
 HostName MakeHostName(std::string_view typed);
 
 // Own-reported operations: each returns the DOS error number of the call on
-// the host name of the typed name. Each program calls them right after a
-// checked step, so that no failure is pending then.
+// the host name of the typed name (LineText::Typed), which the host refuses
+// when it is too long. Each program calls them right after a checked step,
+// so that no failure is pending then.
 [[nodiscard]] int LookUpFile(Run& run, std::string_view typedName,
                              std::uint64_t& size);
 [[nodiscard]] int OpenByName(Run& run, std::string_view typedName,

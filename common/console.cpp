@@ -139,14 +139,16 @@ void WriteLine(Run& run, std::string_view text) {
 }
 
 void ReadLine(Run& run, LineText& line, std::size_t capacity) {
-  const std::size_t kept = std::min(capacity, line.text.size());
+  const std::size_t read = std::min(capacity, LineCapacity);
   line.length = 0;
+  line.typed.length = 0;
   for (int byte = PeekInput(run); byte != NoByte; byte = PeekInput(run)) {
     TakeInput(run);
     if (EndsLine(run, byte)) return;
-    if (line.length < kept) {
-      line.text[line.length++] = static_cast<char>(byte);
+    if (line.typed.length < LineRoom) {
+      line.typed.text[line.typed.length++] = static_cast<char>(byte);
     }
+    if (line.length < read) ++line.length;
   }
 }
 

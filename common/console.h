@@ -15,10 +15,25 @@
 #include "common/fixed_text.h"
 #include "common/run.h"
 
-// The most characters of a line that ReadLine keeps.
+// The most characters of a line that ReadLine gives a program.
 constexpr std::size_t LineCapacity = 80;
-// One line as typed, up to its capacity.
-using LineText = FixedText<LineCapacity>;
+// The most characters of a line that ReadLine keeps as typed, for the
+// host: a name of 79 characters in a pair of double quotes, and one more
+// character, so that a longer name is seen to be longer.
+constexpr std::size_t LineRoom = 82;
+
+// One line: the characters that the program reads (at most the capacity of
+// the read) and the first LineRoom characters as typed, of which they are
+// the start.
+struct LineText {
+  FixedText<LineRoom> typed;
+  std::uint8_t length = 0;  // characters read
+
+  // What the program reads: the line as it shows it.
+  std::string_view View() const { return {typed.text.data(), length}; }
+  // The line as typed, as far as it is kept.
+  std::string_view Typed() const { return typed.View(); }
+};
 
 // Appends to the standard output buffer; a full buffer is written out.
 void WriteText(Run& run, std::string_view text);
@@ -39,8 +54,9 @@ void WriteLine(Run& run, std::string_view text);
 
 // Reads one line of standard input: its first `capacity` characters (at
 // most LineCapacity, whatever `capacity` says) up to the line end (CR, LF or
-// CR LF) are the text; the rest of the line and its line end are dropped. A
-// line ends at its CR without waiting for the byte after it; an LF that comes
+// CR LF) are the text; the rest of the line and its line end are dropped,
+// but for the first LineRoom characters, kept as typed for the host. A line
+// ends at its CR without waiting for the byte after it; an LF that comes
 // next is part of that line end. The byte 1Ah, like the end of descriptor 0, is
 // the end of the input: it is not consumed, and a line read there is empty.
 void ReadLine(Run& run, LineText& line, std::size_t capacity);

@@ -70,6 +70,36 @@ TEST(ReadLine, KeepsEightyOfALongerLineAndDropsTheRest) {
             longName.substr(0, 79));
 }
 
+// What a line keeps as typed for the host, beside what the program reads:
+// shorter than the room, the room exactly, longer; a capacity below both.
+TEST(ReadLine, KeepsTheFirstCharactersAsTypedForTheHost) {
+  constexpr struct {
+    std::size_t length;    // characters typed
+    std::size_t capacity;  // of the read
+    std::size_t read;      // characters the program reads
+    std::size_t typed;     // characters kept as typed
+  } Cases[] = {
+      {79, 79, 79, 79}, {80, 79, 79, 80},  {82, 80, 80, 82},
+      {83, 80, 80, 82}, {100, 79, 79, 82}, {10, 3, 3, 10},
+  };
+  for (const auto& c : Cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " read " << c.capacity);
+    std::string typed;
+    for (std::size_t i = 1; i <= c.length; ++i) {
+      typed += static_cast<char>('a' + i % 26);
+    }
+    FakePlatform fake;
+    fake.input = typed + "\r\nnext\r\n";
+    ::Run run(fake);
+    LineText line;
+    ReadLine(run, line, c.capacity);
+    EXPECT_EQ(line.View(), typed.substr(0, c.read));
+    EXPECT_EQ(line.Typed(), typed.substr(0, c.typed));
+    ReadLine(run, line, 80);
+    EXPECT_EQ(line.Typed(), "next");
+  }
+}
+
 TEST(ReadLine, LeavesAFailedReadPendingAndReadsNoMore) {
   FakePlatform fake;
   fake.input = "abc\r\n";

@@ -59,6 +59,7 @@ int FakePlatform::WriteOutput(const std::uint8_t* data, std::size_t size) {
 int FakePlatform::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
   if (const int error = Enter(Call::FindFirst)) return error;
+  if (NameTooLong(name)) return PathNotFound;
   const auto found = files.find(name);
   if (found == files.end()) return FileNotFound;
   size = found->second.directory ? DirectorySize : found->second.bytes.size();
@@ -68,6 +69,7 @@ int FakePlatform::FindFirst(const char* name, std::uint64_t& size) {
 int FakePlatform::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
   if (const int error = Enter(Call::OpenFile)) return error;
+  if (NameTooLong(name)) return PathNotFound;
   const auto found = files.find(name);
   if (found == files.end()) return FileNotFound;
   if (found->second.directory) return AccessDenied;
@@ -79,6 +81,7 @@ int FakePlatform::OpenFile(const char* name, FileHandle& handle) {
 int FakePlatform::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
   if (const int error = Enter(Call::CreateFile)) return error;
+  if (NameTooLong(name)) return PathNotFound;
   const std::string path = name;
   if (path.empty()) return FileNotFound;
   const auto slash = path.rfind('/');

@@ -7,8 +7,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 using FileHandle = int;
+
+// The most characters of a file name. A longer name names no file: it is
+// refused, never cut (cut, it could name another file, which would then be
+// read or written as if asked for), and Find First, Open File and Create
+// File fail on it with error 3, path not found.
+constexpr std::size_t MaxNameLength = 79;
+constexpr bool NameTooLong(std::string_view name) {
+  return name.size() > MaxNameLength;
+}
 
 struct DosDate {
   int year = 0;   // full year, such as 2024
@@ -30,6 +40,9 @@ class Platform {
   // Get Device Information on handle 1: true for a character device.
   [[nodiscard]] virtual bool OutputIsDevice() = 0;
 
+  // Names are NUL-terminated, as the program was given them, and may be
+  // longer than MaxNameLength.
+  //
   // Find First: whether an entry of that name exists, and its size in bytes.
   [[nodiscard]] virtual int FindFirst(const char* name,
                                       std::uint64_t& size) = 0;

@@ -137,24 +137,48 @@ TEST(EndRun, AFailingLastFlushIsARuntimeError) {
   EXPECT_EQ(fake.output, "Runtime error 101 at 1100:00FF.\r\n");
 }
 
-// Up to 79 characters, a NUL ends the name early.
-TEST(MakeHostName, UsesTheFirst79CharactersUpToANul) {
+// Up to its room, a NUL ends the name early.
+TEST(MakeHostName, UsesTheFirstCharactersUpToANul) {
   const std::string hundred(100, 'a');
   EXPECT_EQ(std::string(MakeHostName(hundred).text.data()),
-            hundred.substr(0, 79));
+            hundred.substr(0, HostNameLength));
   EXPECT_EQ(std::string(MakeHostName(std::string("ab\0cd", 5)).text.data()),
             "ab");
   EXPECT_EQ(std::string(MakeHostName("").text.data()), "");
 }
 
-TEST(OwnReportedCalls, UseTheHostNameAndReturnTheError) {
+// A name of 79 characters is used whole; one of 80 or 100 names no file,
+// also where its first 79 characters name one; a NUL ends a name before
+// its length counts.
+TEST(OwnReportedCalls, RefuseANameLongerThan79Characters) {
+  const std::string name79(79, 'f');
+  const std::string name80 = name79 + "g";
+  const std::string name100 = name79 + std::string(21, 'g');
   FakePlatform fake;
-  const std::string longName = std::string(79, 'f') + "EXTRA";
-  fake.PutFile(std::string(79, 'f'), "12345");
+  fake.PutFile(name79, "12345");
   ::Run run(fake);
   std::uint64_t size = 0;
-  EXPECT_EQ(LookUpFile(run, longName, size), 0);
+  FileHandle handle = -1;
+  EXPECT_EQ(LookUpFile(run, name79, size), 0);
   EXPECT_EQ(size, 5u);
+  EXPECT_EQ(LookUpFile(run, name79 + std::string(1, '\0') + "x", size), 0);
+  for (const std::string& name : {name80, name100}) {
+    SCOPED_TRACE(name.size());
+    EXPECT_EQ(LookUpFile(run, name, size), 3);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(OpenByName(run, name, handle), 3);
+    EXPECT_EQ(CreateByName(run, name, handle), 3);
+    EXPECT_EQ(handle, -1);
+  }
+  EXPECT_EQ(fake.files.size(), 1u);
+  EXPECT_EQ(fake.FileText(name79), "12345");
+  EXPECT_EQ(run.pending, 0);
+}
+
+TEST(OwnReportedCalls, ReturnTheErrorOfTheHost) {
+  FakePlatform fake;
+  ::Run run(fake);
+  std::uint64_t size = 0;
   EXPECT_EQ(LookUpFile(run, "missing", size), 2);
   FileHandle handle = -1;
   EXPECT_EQ(OpenByName(run, "", handle), 2);

@@ -77,6 +77,40 @@ expect "import 17902 bytes" 0 $code "${q1}NOT A PROPER PLIX DATABASE FILE\r\n"
 printf 'sample.dbf\nadir/none/x.kdt\n' | "$import_program" > out.txt; code=$?
 expect "import to a bad path" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
 
+# A name of 79 characters is used whole; one that runs past it is refused,
+# never cut, though its first 79 characters name a file, as those of a long
+# path in a user's documents folder name the file before its folder. The
+# message repeats the 80 characters read, and nothing is written. At 79, 80
+# and 100 characters.
+name79=Documents/Chelator$(printf '%061d' 0)
+mkdir -p "$name79 data 2024"
+long80=${name79}s
+long100="$name79 data 2024/tables.dbf"
+[ ${#name79}:${#long80}:${#long100} = 79:80:100 ] || fail "long names: wrong lengths"
+cp sample.kdt "$name79"
+printf '%s\nx79.dbf\n' "$name79" | "$export_program" > out.txt; code=$?
+expect "export a 79-character name" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+printf 'sample.dbf\n%s\n' "$name79" | "$import_program" > out.txt; code=$?
+expect "import into a 79-character name" 0 $code "$q1${q2}SUCCESSFUL\r\n"
+cmp -s "$name79" sample.kdt || fail "import into a 79-character name: not written"
+for long in "$long80" "$long100"; do
+  n=${#long}
+  shown=${long:0:80}
+  cp sample.kdt "$name79"
+  printf '%s\nx.dbf\n' "$long" | "$export_program" > out.txt; code=$?
+  expect "export $n characters" 0 $code "${p1}$shown FILE NOT FOUND OR UNABLE TO OPEN\r\n"
+  printf 'sample.kdt\n%s\n' "$long" | "$export_program" > out.txt; code=$?
+  expect "export to $n characters" 0 $code "$p1${p2}UNABLE TO CREATE DBase FILE\r\n"
+  cmp -s "$name79" sample.kdt || fail "export to $n characters: the file of the first 79 changed"
+  cp sample.dbf "$name79"
+  printf '%s\nx.kdt\n' "$long" | "$import_program" > out.txt; code=$?
+  expect "import $n characters" 0 $code "${q1}$shown FILE NOT FOUND\r\n"
+  printf 'sample.dbf\n%s\n' "$long" | "$import_program" > out.txt; code=$?
+  expect "import to $n characters" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
+  cmp -s "$name79" sample.dbf || fail "import to $n characters: the file of the first 79 changed"
+  { [ -e x.dbf ] || [ -e x.kdt ] || [ -e "$long" ]; } && fail "$n characters: a file was written"
+done
+
 # Run-time errors: a short constants file, a full disk.
 head -c 5963 sample.kdt > short.kdt
 printf 'short.kdt\nnever.dbf\n' | "$export_program" > out.txt; code=$?

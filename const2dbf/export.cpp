@@ -108,12 +108,12 @@ int RunExport(ExportRun& run) {
   ExportState& state = run.state;
   AskFileName(run, ConstantsPrompt, AskConstantsName, state.constantsName,
               ReadConstantsName);
-  if (OpenByName(run, state.constantsName.View(), state.constantsFile) != 0) {
+  if (OpenByName(run, state.constantsName.Typed(), state.constantsFile) != 0) {
     return Report(run, state.constantsName.View(), NotFound, ReportNotFound);
   }
   ReadConstantsFile(run);
   AskFileName(run, TablePrompt, AskTableName, state.tableName, ReadTableName);
-  if (CreateByName(run, state.tableName.View(), state.tableFile) != 0) {
+  if (CreateByName(run, state.tableName.Typed(), state.tableFile) != 0) {
     return Report(run, "", NotCreated, ReportNotCreated);
   }
   WriteTableHeader(run);

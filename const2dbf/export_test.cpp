@@ -210,21 +210,43 @@ TEST(Export, ReportsAConstantsFileThatCannotBeOpened) {
   }
 }
 
-TEST(Export, OpensByTheFirst79CharactersAndRepeatsAll80) {
-  const std::string name(79, 'n');
-  ProgramRun run;
-  run.fake.input = name + "EXTRA\r\n";
-  run.Go();
-  EXPECT_EQ(run.fake.output, std::string(Prompt1) + name + "E" +
-                                 " FILE NOT FOUND OR UNABLE TO OPEN\r\n");
-
-  ProgramRun found;
-  found.fake.PutFile(name, FileOf(SampleTable()));
-  found.fake.PutFile("ab", FileOf(SampleTable()));
-  found.fake.input = name + "EXTRA\r\nab" + std::string(1, '\0') + "cd\r\n";
-  found.Go();
-  EXPECT_EQ(found.code, 0);
-  EXPECT_EQ(found.fake.FileText("ab").size(), 17901u);
+// Names of 79 characters are used whole; of 80 or 100 they are refused, not
+// cut, though their first 79 characters name a file: the message repeats
+// all 80 read, and no table is written. A NUL at the 80th character ends
+// a name of 79.
+TEST(Export, RefusesANameLongerThan79CharactersAndRepeatsAll80) {
+  const std::string name79(79, 'n');
+  const std::string nul(1, '\0');
+  const std::string cant = " FILE NOT FOUND OR UNABLE TO OPEN\r\n";
+  const struct {
+    std::string constantsName;
+    std::string tableName;
+    std::string shown;
+    bool written;  // the table, under the 79-character name
+  } cases[] = {
+      {"c", name79, Prompt2 + std::string(Successful) + "\r\n", true},
+      {"c", name79 + nul + "x", Prompt2 + std::string(Successful) + "\r\n",
+       true},
+      {"c", name79 + "x",
+       Prompt2 + std::string("UNABLE TO CREATE DBase FILE\r\n"), false},
+      {"c", name79 + std::string(21, 'x'),
+       Prompt2 + std::string("UNABLE TO CREATE DBase FILE\r\n"), false},
+      {name79 + "x", "t", name79 + "x" + cant, false},
+      {name79 + std::string(21, 'x'), "t", name79 + "x" + cant, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.constantsName.size() << " and "
+                                    << c.tableName.size() << " characters");
+    ProgramRun run;
+    run.fake.PutFile("c", FileOf(SampleTable()));
+    run.fake.PutFile(name79, FileOf(SampleTable()));
+    run.fake.input = c.constantsName + "\r\n" + c.tableName + "\r\n";
+    run.Go();
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.fake.output, std::string(Prompt1) + c.shown);
+    EXPECT_EQ(run.fake.FileText(name79).size(), c.written ? 17901u : 5964u);
+    EXPECT_EQ(run.fake.files.count("t"), 0u);
+  }
 }
 
 TEST(Export, ReportsATableThatCannotBeCreated) {

@@ -86,11 +86,11 @@ int RunImport(ImportRun& run) {
   ImportState& state = run.state;
   AskFileName(run, TablePrompt, AskTableName, state.tableName, ReadTableName);
   std::uint64_t size = 0;
-  if (LookUpFile(run, state.tableName.View(), size) != 0) {
+  if (LookUpFile(run, state.tableName.Typed(), size) != 0) {
     return Report(run, state.tableName.View(), NotFound, ReportNotFound);
   }
   if (size != TableFileSize) return Report(run, "", NotProper, ReportNotProper);
-  if (OpenByName(run, state.tableName.View(), state.tableFile) != 0) {
+  if (OpenByName(run, state.tableName.Typed(), state.tableFile) != 0) {
     return Report(run, "", NotOpened, ReportNotOpened);
   }
   ReadExact(run, state.tableFile, state.image, ReadTable);
@@ -100,7 +100,8 @@ int RunImport(ImportRun& run) {
   }
   AskFileName(run, ConstantsPrompt, AskConstantsName, state.constantsName,
               ReadConstantsName);
-  if (CreateByName(run, state.constantsName.View(), state.constantsFile) != 0) {
+  if (CreateByName(run, state.constantsName.Typed(), state.constantsFile) !=
+      0) {
     return Report(run, "", NotCreated, ReportNotCreated);
   }
   ConvertTableImage(state.image, state.table);

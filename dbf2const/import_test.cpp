@@ -201,6 +201,45 @@ TEST(Import, RepeatsAllEightyCharactersOfAMissingName) {
   EXPECT_EQ(run.fake.output, Prompt1 + name + " FILE NOT FOUND\r\n");
 }
 
+// Names of 79 characters are used whole; of 80 or 100 they are refused, not
+// cut, though their first 79 characters name a file: the message repeats
+// all 80 read, and nothing is written. A NUL at the 80th character ends a
+// name of 79.
+TEST(Import, RefusesANameLongerThan79CharactersAndRepeatsAll80) {
+  const std::string name79(79, 'n');
+  const std::string nul(1, '\0');
+  const std::string done = std::string(Prompt2) + "SUCCESSFUL\r\n";
+  const std::string cant =
+      std::string(Prompt2) + "NOT UNABLE TO CREATE KDT FILE\r\n";
+  const struct {
+    std::string tableName;
+    std::string constantsName;
+    std::string shown;
+    bool written;  // the constants file, under the 79-character name
+  } cases[] = {
+      {"T", name79, done, true},
+      {"T", name79 + nul + "x", done, true},
+      {"T", name79 + "x", cant, false},
+      {"T", name79 + std::string(21, 'x'), cant, false},
+      {name79 + "x", "C", name79 + "x FILE NOT FOUND\r\n", false},
+      {name79 + std::string(21, 'x'), "C", name79 + "x FILE NOT FOUND\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tableName.size() << " and "
+                                    << c.constantsName.size() << " characters");
+    ProgramRun run;
+    run.fake.PutFile("T", ValidTable());
+    run.fake.PutFile(name79, ValidTable());
+    run.fake.input = c.tableName + "\r\n" + c.constantsName + "\r\n";
+    run.Go();
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.fake.output, Prompt1 + c.shown);
+    EXPECT_EQ(run.fake.FileText(name79).size(), c.written ? 5964u : 17901u);
+    EXPECT_EQ(run.fake.files.count("C"), 0u);
+  }
+}
+
 TEST(Import, ReportsAConstantsFileThatCannotBeCreated) {
   for (const char* name : {"LOCKED.KDT", "NODIR/C.KDT", ""}) {
     SCOPED_TRACE(name);

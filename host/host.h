@@ -10,5 +10,6 @@
 // returns it; called once, at the start of main(). The POSIX and Windows
 // hosts install the Ctrl-C handling and ask once what standard output is;
 // the web host's LPT1 and console are the page's, and it ignores
-// `printerPath`.
-Platform& StartHost(const char* printerPath);
+// `printerPath`. LPT1 is never created, but in a capture build that makes
+// its capture file (`makeCapture`) when it is missing.
+Platform& StartHost(const char* printerPath, bool makeCapture = false);

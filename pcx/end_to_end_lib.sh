@@ -47,6 +47,47 @@ check() {
   rm -f want.prn
 }
 
+# shipped_capture IMAGE ANSWERS: the capture build that the packages ship
+# (`shipped`), run in a folder of its own without print.prn, makes that file
+# and prints into it what the test build printed into `lpt1` for the same
+# image and answers; a second run empties it first.
+shipped_capture() {
+  local here=$PWD
+  printf '%b' "$2" | "$program" > want.txt
+  cp "$lpt1" want.prn
+  mkdir -p shipped && cp "$1" shipped/ && cd shipped || return
+  printf '%b' "$2" | "$shipped" > out.txt; code=$?
+  expect_code "shipped capture build" 0 $code
+  cmp -s out.txt ../want.txt || fail "shipped capture build: console differs"
+  cmp -s print.prn ../want.prn || fail "shipped capture build: print.prn is not the print"
+  printf 'old bytes and more of them' > print.prn
+  printf '%b' "$2" | "$shipped" > out.txt
+  cmp -s print.prn ../want.prn || fail "shipped capture build: print.prn was not emptied"
+  cd "$here" && rm -rf shipped want.prn
+}
+
+# long_names IMAGE REPORT BYTES-PER-LINE: a name of 79 characters opens the
+# copy of IMAGE that it names (the print is declined); one of 80 or 100
+# characters is refused, never cut, though its first 79 characters name
+# that copy: the message shows those 79, as the program read them.
+long_names() {
+  local name79 long
+  name79=Documents/Image$(printf '%064d' 0)
+  mkdir -p "$name79 scans"
+  cp "$1" "$name79"
+  printf '%s\nN\n' "$name79" | "$program" > out.txt; code=$?
+  { dialogue "$2" "$3"; question; } > want.txt
+  : > want.prn
+  check "79-character name" 0 $code
+  for long in "${name79}s" "$name79 scans/page 1.pcx"; do
+    cp "$1" "$long" 2>/dev/null
+    printf '%s\nY\n' "$long" | "$program" > out.txt; code=$?
+    printf 'Which PCX file to print? CANNOT READ FILE %s\r\n' "$name79" > want.txt
+    : > want.prn
+    check "${#long}-character name" 1 $code
+  done
+}
+
 # shared_endings IMAGE SIZE BYTES READER PRINT: the endings that both
 # programs share, on IMAGE, a printable image whose report is SIZE and
 # BYTES (dialogue's arguments); READER and PRINT are the program's reader

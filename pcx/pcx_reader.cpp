@@ -103,16 +103,14 @@ HeaderVerdict CheckHeader(const ReaderState& reader,
 
 // The prompt, then the name: its first 79 characters, the rest dropped.
 void AskImageName(PcxRun& run) {
-  LineText line;
-  AskName(run, "Which PCX file to print? ", At(run, PromptShown), line,
-          ImageNameLength, At(run, NameRead));
-  run.reader.name.Assign(line.View());
+  AskName(run, "Which PCX file to print? ", At(run, PromptShown),
+          run.reader.name, ImageNameLength, At(run, NameRead));
 }
 
 // Opens the image for reading; or shows the message that repeats the name
 // as it was read, ends the run and returns its exit code 1.
 std::optional<int> OpenImage(PcxRun& run) {
-  if (OpenByName(run, run.reader.name.View(), run.reader.image) == 0) {
+  if (OpenByName(run, run.reader.name.Typed(), run.reader.image) == 0) {
     return std::nullopt;
   }
   WriteText(run, "CANNOT READ FILE ");

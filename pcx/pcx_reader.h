@@ -14,6 +14,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/console.h"
 #include "common/failure_places.h"
 #include "common/fixed_text.h"
 #include "common/run.h"
@@ -55,7 +56,7 @@ constexpr std::size_t ImageBlock = 4096;  // bytes per read of the file
 // What the reader keeps during a run.
 struct ReaderState {
   std::uint16_t module = 0;  // the first four digits of the reader's places
-  FixedText<ImageNameLength> name;
+  LineText name;             // its first ImageNameLength characters read
   FileHandle image = -1;
   PcxHeader header = {};
   // The values of the accepted header. ImageWidth and ImageLength are the

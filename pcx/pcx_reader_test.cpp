@@ -170,8 +170,9 @@ TEST(AskPcxFile, SetsTheHeaderValues) {
   EXPECT_TRUE(confirmed.IsMonochrome);
 }
 
-// Names: as typed, cut to 79 characters, the message repeating what was
-// kept; an empty name, the end of input and a directory fail the open.
+// Names: as typed; a longer one is refused, the message repeating the 79
+// characters read; an empty name, the end of input and a directory fail
+// the open.
 TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
   const std::string longName(100, 'n');
   const std::string kept(79, 'n');
@@ -199,12 +200,34 @@ TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
   }
 }
 
-TEST(AskPcxFile, OpensTheFirst79CharactersOfALongName) {
-  FakePlatform fake;
-  fake.PutFile(std::string(79, 'n'), HeaderBytes({}));
-  fake.input = std::string(100, 'n') + "\nY\n";
-  EXPECT_EQ(RunReader(fake, DotLimits), Confirmed);
-  EXPECT_EQ(fake.output, Prompt + DefaultReport() + Question);
+// A name of 79 characters opens its image; one of 80 or 100 is refused, not
+// cut, though its first 79 characters name an image, and the message shows
+// those 79; after a NUL at the 80th character the 79 before it name the
+// image. Both printing programs.
+TEST(AskPcxFile, RefusesANameLongerThan79Characters) {
+  const std::string name79(79, 'n');
+  const struct {
+    std::string typed;
+    int exitCode;
+    std::string shown;
+  } cases[] = {
+      {name79, Confirmed, DefaultReport() + Question},
+      {name79 + std::string(1, '\0') + "x", Confirmed,
+       DefaultReport() + Question},
+      {name79 + "x", 1, "CANNOT READ FILE " + name79 + "\r\n"},
+      {name79 + std::string(21, 'x'), 1, "CANNOT READ FILE " + name79 + "\r\n"},
+  };
+  for (const PcxDialogue* limits : {&DotLimits, &LaserLimits}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.typed.size() << " characters, " << limits->widthLimit);
+      FakePlatform fake;
+      fake.PutFile(name79, HeaderBytes({}));
+      fake.input = c.typed + "\nY\n";
+      EXPECT_EQ(RunReader(fake, *limits), c.exitCode);
+      EXPECT_EQ(fake.output, Prompt + c.shown);
+    }
+  }
 }
 
 // Run-time errors: a short header, failed reads of the file and of the

@@ -9,6 +9,7 @@ source "$here/../pcx/end_to_end_lib.sh" || exit 1
 program=$1
 lpt1=$2
 work=$3
+shipped=$4  # the capture build that the packages ship
 e2e_start "$work"
 
 # A two-band image, 8 bytes per line: band 1 has the diagonal in byte
@@ -47,6 +48,21 @@ printf 'toowide.pcx\n' | "$program" > out.txt; code=$?
   > want.txt
 : > want.prn
 check "too wide" 1 $code
+
+shipped_capture bands.pcx 'bands.pcx\nY\n'
+# On Linux a double quote is a character of a name like any other (this
+# script runs the Linux programs only; Windows takes the name inside).
+cp bands.pcx '"bands".pcx'
+printf '"bands.pcx"\n' | "$program" > out.txt; code=$?
+printf 'Which PCX file to print? CANNOT READ FILE "bands.pcx"\r\n' > want.txt
+: > want.prn
+check "a name in quotes" 1 $code
+printf '"bands".pcx\nN\n' | "$program" > out.txt; code=$?
+{ dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question; } > want.txt
+: > want.prn
+check "a name with quotes in it" 0 $code
+
+long_names bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8'
 
 shared_endings bands.pcx 'WIDTH =  64  LENGTH =  16' ' 8' 1301 1302
 

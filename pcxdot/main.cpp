@@ -3,6 +3,6 @@
 #include "pcxdot/dot_print.h"
 
 int main() {
-  DotRun run(StartHost(LPT1_DEVICE));
+  DotRun run(StartHost(LPT1_DEVICE, LPT1_MAKE_CAPTURE));
   run.dos.Exit(RunDotPrint(run));
 }

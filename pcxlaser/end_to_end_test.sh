@@ -9,6 +9,7 @@ source "$here/../pcx/end_to_end_lib.sh" || exit 1
 program=$1
 lpt1=$2
 work=$3
+shipped=$4  # the capture build that the packages ship
 e2e_start "$work"
 
 start() { printf '\x1b*t150R\x1b*rA'; }
@@ -61,6 +62,9 @@ printf 'wide.pcx\nY\n' | "$program" > out.txt; code=$?
   > want.txt
 : > want.prn
 check "too wide" 1 $code
+
+shipped_capture two.pcx 'two.pcx\nY\n'
+long_names two.pcx 'WIDTH = 640  LENGTH =   2' '80'
 
 shared_endings two.pcx 'WIDTH = 640  LENGTH =   2' '80' 1401 1402
 

@@ -3,6 +3,6 @@
 #include "pcxlaser/laser_print.h"
 
 int main() {
-  LaserRun run(StartHost(LPT1_DEVICE));
+  LaserRun run(StartHost(LPT1_DEVICE, LPT1_MAKE_CAPTURE));
   run.dos.Exit(RunLaserPrint(run));
 }

@@ -10,7 +10,9 @@ by the Python imaging library: its pixels are exactly those of the page,
 and of the PBM that printpreview writes of the same stream, and its
 resolution is the printer's. Then inputs that are no capture at all (a
 folder, a device, an empty file, one that cannot be read, a file that
-cannot be written) give exit status 1 and a message, never a crash.
+cannot be written) give exit status 1 and a message, never a crash. On
+Windows, /? is help and a name that Windows changes (a blank or a dot at
+its end) gets the format of the name that the file gets.
 
 PRINTPREVIEW may be a script that runs printpreview.exe under Wine
 (windows): it is run in WORK with names relative to it.
@@ -161,6 +163,29 @@ def statuses(printpreview, work, host):
             fail(f"{what}: page.png was made")
 
 
+def names_and_help(printpreview, work, host):
+    """/? is help on Windows (status 0, the usage on standard output), and
+    a name that Windows changes gets the format of the name it gives the
+    file: "blank.png " and "dot.png." make PNG images named blank.png and
+    dot.png. Elsewhere /? is a name like any other."""
+    code, out, err = run(printpreview, ["/?"], work)
+    if host == "windows":
+        if code != 0 or not out.startswith(b"usage: printpreview") or err:
+            fail(f"/?: exit status {code}, {out[:40]!r}, {err!r}")
+        for typed, made in (("blank.png ", "blank.png"), ("dot.png.", "dot.png"),
+                            ("dots.PNG..", "dots.PNG")):
+            code, _, err = run(printpreview, ["pcl-64.prn", typed], work)
+            path = os.path.join(work, made)
+            if code != 0 or not os.path.exists(path):
+                fail(f"{typed!r}: exit status {code}, no {made}: {err!r}")
+                continue
+            kind = image_pixels(path)[0]
+            if kind != "PNG":
+                fail(f"{typed!r}: {made} is a {kind} image, not PNG")
+    elif code != 2 or b"a capture file and an image file" not in err:
+        fail(f"/? on {host}: exit status {code}, {err!r}: not wrong usage")
+
+
 def main(argv):
     printpreview, work, host = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
     if os.path.isdir(work):
@@ -168,6 +193,7 @@ def main(argv):
     os.makedirs(work)
     images(printpreview, work)
     statuses(printpreview, work, host)
+    names_and_help(printpreview, work, host)
     print("print preview images:", "all passed" if failures == 0 else f"{failures} failed")
     sys.exit(1 if failures else 0)
 

@@ -36,6 +36,11 @@ constexpr std::string_view Usage =
     "name a PBM image. The language is told by the stream's first bytes,\n"
     "or named by --escp or --pcl. CAPTURE may be - for standard input,\n"
     "the page - for a PBM image on standard output.\n"
+#ifdef _WIN32
+    "printpreview /? shows this text.\n"
+    "Blanks and dots that end the page's name are dropped, as Windows\n"
+    "drops them: \"page.png.\" is a PNG image named page.png.\n"
+#endif
     "\n"
     "Any byte that the two programs do not send is refused, with its offset\n"
     "(from 0) and the reason, and nothing is written.\n"
@@ -46,6 +51,12 @@ constexpr std::string_view Usage =
 // bytes, each with its row command, about 8.3 MB): anything longer, such as
 // a device that never ends, is no capture of theirs.
 constexpr std::size_t MostStreamBytes = 16 * 1024 * 1024;
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 struct Options {
   std::optional<PrinterLanguage> language;
@@ -68,7 +79,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?")) {
       std::cout << Usage;
       return 0;
     }
@@ -158,9 +169,21 @@ std::string WriteAll(const std::string& name,
   return failure;
 }
 
-// Whether `name` ends in ".png", in any case (PAGE.PNG on Windows).
-bool NamesPng(const std::string& name) {
+// The name of the file that `name` makes: on Windows without the blanks
+// and dots that end it, which Windows drops ("page.png " and "page.png."
+// make page.png); elsewhere `name` itself.
+std::string_view FileNameMade(std::string_view name) {
+  if (!OnWindows) return name;
+  const std::size_t kept = name.find_last_not_of(" .");
+  return kept == std::string_view::npos ? std::string_view{}
+                                        : name.substr(0, kept + 1);
+}
+
+// Whether the file that `name` makes ends in ".png", in any case
+// (PAGE.PNG on Windows).
+bool NamesPng(std::string_view typed) {
   constexpr std::string_view Png = ".png";
+  const std::string_view name = FileNameMade(typed);
   if (name.size() < Png.size()) return false;
   for (std::size_t i = 1; i <= Png.size(); ++i) {
     const char c = name[name.size() - Png.size() + i - 1];

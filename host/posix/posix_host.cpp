@@ -345,7 +345,8 @@ int DosErrorOf(HostCall call, int hostError) {
   return DefaultDosError(call);
 }
 
-PosixHost::PosixHost(const char* printerPath) {
+PosixHost::PosixHost(const char* printerPath, bool makeCapture)
+    : makeCapture_(makeCapture) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
   // A terminal's Ctrl-C arrives as a byte when its signal keys are off.
@@ -434,6 +435,7 @@ bool PosixHost::OutputIsDevice() { return outputIsDevice_; }
 
 int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
+  if (NameTooLong(name)) return PathNotFound;
   struct stat info = {};
   if (Retried([&] { return ::stat(name, &info); }) != 0) {
     return DosErrorOf(HostCall::Lookup, errno);
@@ -444,6 +446,7 @@ int PosixHost::FindFirst(const char* name, std::uint64_t& size) {
 
 int PosixHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return PathNotFound;
   const int fd = AboveStandard(
       Retried([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
@@ -464,6 +467,7 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
 
 int PosixHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
+  if (NameTooLong(name)) return PathNotFound;
   const int fd = AboveStandard(Retried([&] {
     return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
                   0666);
@@ -524,7 +528,9 @@ int PosixHost::OpenPrinter() {
   // The writes then block as usual.
   const int fd = AboveStandard(Retried([&] {
     return ::open(printerPath_,
-                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                      (makeCapture_ ? O_CREAT : 0),
+                  0666);
   }));
   if (fd < 0) return DosErrorOf(HostCall::PrinterOpen, errno);
   const int flags = Retried([&] { return ::fcntl(fd, F_GETFL); });
@@ -601,7 +607,7 @@ void PosixHost::Exit(int code) {
   ::_exit(code & 0xFF);
 }
 
-Platform& StartHost(const char* printerPath) {
-  static PosixHost host(printerPath);
+Platform& StartHost(const char* printerPath, bool makeCapture) {
+  static PosixHost host(printerPath, makeCapture);
   return host;
 }

@@ -13,8 +13,10 @@ class PosixHost final : public Platform {
   // limit fails like any other write; every other signal that ends a
   // program (SIGTERM, SIGHUP, a timer, a limit, a crash), unless ignored,
   // still ends it by that signal, once the printer's terminal mode is put
-  // back. Asks once what standard input and output are.
-  explicit PosixHost(const char* printerPath);
+  // back. Asks once what standard input and output are. A capture build
+  // (`makeCapture`) makes the file of `printerPath` when it is missing; any
+  // other never creates its printer.
+  explicit PosixHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer go: its terminal mode as it was, its descriptor
   // closed.
   ~PosixHost() override;
@@ -55,6 +57,7 @@ class PosixHost final : public Platform {
   void LookForCtrlC();
 
   char printerPath_[4096] = {};
+  bool makeCapture_ = false;
   // Bytes typed ahead that LookForCtrlC took from the terminal, first in
   // the next reads: as much as a terminal's input queue holds; once full,
   // the rest stays in the terminal.

@@ -165,6 +165,22 @@ TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
   EXPECT_EQ(directory.OpenPrinter(), 5);
 }
 
+// A capture build makes its missing file (mode 0666 less the umask) and
+// empties one that is there; a folder or a missing folder still fails.
+TEST_F(HostFiles, ACaptureBuildMakesItsMissingFile) {
+  PosixHost host(Path("print.prn").c_str(), true);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_TRUE(fs::is_regular_file(Path("print.prn")));
+  const std::uint8_t bytes[] = {0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(host.ClosePrinter(), 0);
+  EXPECT_EQ(fs::file_size(Path("print.prn")), 2u);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_EQ(fs::file_size(Path("print.prn")), 0u);
+  EXPECT_EQ(PosixHost(Path("none/print.prn").c_str(), true).OpenPrinter(), 2);
+  EXPECT_EQ(PosixHost(dir_.c_str(), true).OpenPrinter(), 5);
+}
+
 TEST_F(HostFiles, APrinterWithoutPaperIs159) {
   PosixHost host("/dev/full");
   ASSERT_EQ(host.OpenPrinter(), 0);

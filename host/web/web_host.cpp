@@ -1,5 +1,6 @@
 #include "host/web/web_host.h"
 
+#include "common/dos_errors.h"
 #include "host/host.h"
 
 #include <string_view>
@@ -68,14 +69,20 @@ int WebHost::WriteOutput(const std::uint8_t* data, std::size_t size) {
 }
 
 int WebHost::FindFirst(const char* name, std::uint64_t& size) {
+  size = 0;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   return folder_.FindFirst(name, size);
 }
 
 int WebHost::OpenFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   return folder_.Open(name, handle);
 }
 
 int WebHost::CreateFile(const char* name, FileHandle& handle) {
+  handle = -1;
+  if (NameTooLong(name)) return DosError::PathNotFound;
   return folder_.Create(name, handle);
 }
 
@@ -112,7 +119,7 @@ int WebHost::ClosePrinter() { return 0; }
 void WebHost::Exit(int code) { web_exit(code & 0xFF); }
 
 // The page fixes what LPT1 is: `printerPath` is not used.
-Platform& StartHost(const char*) {
+Platform& StartHost(const char*, bool) {
   static WebHost host(Folder());
   return host;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "host/windows/console_window.h"
 #include "host/windows/windows_errors.h"
@@ -61,19 +62,54 @@ BOOL WINAPI EndOnInterrupt(DWORD event) {
 // `text` in code page `codePage` as UTF-16 in `wide` (`capacity` characters
 // with the NUL); false, with the Windows error left by the conversion, for
 // bytes that are not text of that code page or a name that does not fit.
-bool Widen(unsigned codePage, const char* text, wchar_t* wide, int capacity) {
-  if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text, -1, wide,
-                            capacity) != 0) {
+bool Widen(unsigned codePage, std::string_view text, wchar_t* wide,
+           int capacity) {
+  if (text.empty()) {
+    wide[0] = L'\0';
     return true;
   }
+  const int size = static_cast<int>(text.size());
+  int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
+                                size, wide, capacity - 1);
   // A few code pages take no flags at all.
-  return ::GetLastError() == ERROR_INVALID_FLAGS &&
-         ::MultiByteToWideChar(codePage, 0, text, -1, wide, capacity) != 0;
+  if (n == 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
+    n = ::MultiByteToWideChar(codePage, 0, text.data(), size, wide,
+                              capacity - 1);
+  }
+  if (n == 0) return false;
+  wide[n] = L'\0';
+  return true;
 }
 
-// Room for any name that the programs pass: at most 79 typed bytes, each
-// one character or less.
+// Room for any name that the programs pass: at most 79 typed bytes inside
+// the quotes, each one character or less.
 constexpr int NameCapacity = 256;
+static_assert(NameCapacity > MaxNameLength);
+
+// The name inside one pair of double quotes, as Explorer's "Copy as path"
+// and a file dropped on a console window give it; any other name as it is.
+// Windows forbids '"' in a name, so a quoted name could name no file; a
+// name with other quotes is left whole, and names none.
+std::string_view Unquoted(std::string_view name) {
+  if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+    return name;
+  }
+  const std::string_view inside = name.substr(1, name.size() - 2);
+  return inside.find('"') == std::string_view::npos ? inside : name;
+}
+
+// The typed `name` as the wide name that Windows is given, in `wide`: the
+// name inside its quotes, refused when it is too long, in the code page of
+// typed names. 0, or the DOS error of `call` on it.
+int WideName(HostCall call, unsigned codePage, const char* name,
+             wchar_t (&wide)[NameCapacity]) {
+  const std::string_view plain = Unquoted(name);
+  if (NameTooLong(plain)) return DosError::PathNotFound;
+  if (!Widen(codePage, plain, wide, NameCapacity)) {
+    return DosErrorOf(call, ::GetLastError());
+  }
+  return 0;
+}
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
 // the write that failed. A write that takes nothing and reports no error is
@@ -112,7 +148,8 @@ HANDLE OpenForWriting(const wchar_t* name, DWORD disposition) {
 
 }  // namespace
 
-WindowsHost::WindowsHost(const char* printerPath) {
+WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
+    : makeCapture_(makeCapture) {
   // A path fixed at build time, in the UTF-8 of the build files. One that
   // is not text, or too long, stays empty: the printer then cannot open.
   if (!Widen(CP_UTF8, printerPath, printerPath_,
@@ -215,8 +252,8 @@ bool WindowsHost::OutputIsDevice() { return outputIsDevice_; }
 int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
   wchar_t wide[NameCapacity];
-  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
-    return DosErrorOf(HostCall::Lookup, ::GetLastError());
+  if (const int error = WideName(HostCall::Lookup, nameCodePage_, name, wide)) {
+    return error;
   }
   // The literal name: '*' and '?' are no wildcards here (Windows refuses
   // them in a name).
@@ -232,8 +269,8 @@ int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
 int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
   wchar_t wide[NameCapacity];
-  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
-    return DosErrorOf(HostCall::Open, ::GetLastError());
+  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+    return error;
   }
   // For reading only, so that a read-only file is taken; others may go on
   // reading and writing it. A directory does not open without
@@ -250,8 +287,8 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
 int WindowsHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
   wchar_t wide[NameCapacity];
-  if (!Widen(nameCodePage_, name, wide, NameCapacity)) {
-    return DosErrorOf(HostCall::Open, ::GetLastError());
+  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+    return error;
   }
   // Created, or emptied in place: an existing file keeps its attributes,
   // as it keeps its mode on Linux. A read-only file or a directory is
@@ -316,7 +353,8 @@ int WindowsHost::OpenPrinter() {
   // one printer at a time.
   if (printer_ != nullptr) ::CloseHandle(printer_);
   printer_ = nullptr;
-  const HANDLE printer = OpenForWriting(printerPath_, OPEN_EXISTING);
+  const HANDLE printer =
+      OpenForWriting(printerPath_, makeCapture_ ? OPEN_ALWAYS : OPEN_EXISTING);
   if (printer == INVALID_HANDLE_VALUE) {
     return DosErrorOf(HostCall::PrinterOpen, ::GetLastError());
   }
@@ -347,7 +385,7 @@ void WindowsHost::Exit(int code) {
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }
 
-Platform& StartHost(const char* printerPath) {
-  static WindowsHost host(printerPath);
+Platform& StartHost(const char* printerPath, bool makeCapture) {
+  static WindowsHost host(printerPath, makeCapture);
   return host;
 }

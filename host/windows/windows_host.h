@@ -13,7 +13,9 @@ class WindowsHost final : public Platform {
   // parent turned them off. Sets the error mode so that no critical-error
   // box asks the user. Asks once what standard input and output are, and
   // which code page typed names use.
-  explicit WindowsHost(const char* printerPath);
+  // A capture build (`makeCapture`) makes the file of `printerPath` when it
+  // is missing; any other never creates its printer.
+  explicit WindowsHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer and every open file go.
   ~WindowsHost() override;
   WindowsHost(const WindowsHost&) = delete;
@@ -52,6 +54,7 @@ class WindowsHost final : public Platform {
   void* output_ = nullptr;
   void* printer_ = nullptr;
   wchar_t printerPath_[4096] = {};
+  bool makeCapture_ = false;
   unsigned nameCodePage_ = 0;
   bool inputIsConsole_ = false;
   bool outputIsFile_ = false;

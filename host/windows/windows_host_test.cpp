@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,6 +230,74 @@ TEST_F(HostFiles, TypedNamesAreTextOfTheConsoleCodePage) {
   EXPECT_EQ(host.CloseFile(handle), 0);
 }
 
+// A name inside one pair of double quotes ("Copy as path", a file dropped on
+// the window) names the file inside them, a full path too; quotes that are
+// not one pair around the whole name stay, and name no file (Windows
+// refuses them). The 79-character rule counts the name inside the quotes:
+// 79 are used, 80 and 100 are refused with 3, though their first 79
+// characters name a file.
+TEST_F(HostFiles, QuotedNamesAndLongNames) {
+  WindowsHost host("printer");
+  Put("sample file.kdt", "12345");
+  const std::string full = (dir_ / "sample file.kdt").string();
+  const std::string name79(79, 'n');
+  Put(name79, "abc");
+  const std::string x21(21, 'x');
+  enum class Kind { Found, NoFile, TooLong };
+  const struct {
+    std::string name;
+    Kind kind;
+    std::uint64_t size;  // when found
+  } cases[] = {
+      {"\"sample file.kdt\"", Kind::Found, 5},
+      {"\"" + full + "\"", Kind::Found, 5},
+      {"\"\"sample file.kdt\"\"", Kind::NoFile, 0},
+      {"\"sample file.kdt", Kind::NoFile, 0},
+      {"sample file.kdt\"", Kind::NoFile, 0},
+      {"\"sample \"file.kdt\"", Kind::NoFile, 0},
+      {name79, Kind::Found, 3},
+      {"\"" + name79 + "\"", Kind::Found, 3},
+      {name79 + "x", Kind::TooLong, 0},
+      {"\"" + name79 + "x\"", Kind::TooLong, 0},
+      {name79 + x21, Kind::TooLong, 0},
+      {"\"" + name79 + x21 + "\"", Kind::TooLong, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const char* const name = c.name.c_str();
+    std::uint64_t size = 0;
+    FileHandle handle = -1;
+    switch (c.kind) {
+      case Kind::Found:
+        EXPECT_EQ(host.FindFirst(name, size), 0);
+        EXPECT_EQ(size, c.size);
+        ASSERT_EQ(host.OpenFile(name, handle), 0);
+        EXPECT_EQ(host.CloseFile(handle), 0);
+        break;
+      case Kind::NoFile:
+        EXPECT_NE(host.FindFirst(name, size), 0);
+        EXPECT_NE(host.OpenFile(name, handle), 0);
+        EXPECT_NE(host.CreateFile(name, handle), 0);
+        EXPECT_EQ(handle, -1);
+        break;
+      case Kind::TooLong:
+        EXPECT_EQ(host.FindFirst(name, size), 3);
+        EXPECT_EQ(host.OpenFile(name, handle), 3);
+        EXPECT_EQ(host.CreateFile(name, handle), 3);
+        EXPECT_EQ(handle, -1);
+        break;
+    }
+  }
+  EXPECT_EQ(fs::file_size("sample file.kdt"), 5u);
+  EXPECT_EQ(fs::file_size(name79), 3u);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 2);
+  // A quoted name is created inside its quotes.
+  FileHandle handle = -1;
+  ASSERT_EQ(host.CreateFile("\"new file.dbf\"", handle), 0);
+  EXPECT_EQ(host.CloseFile(handle), 0);
+  EXPECT_TRUE(fs::exists("new file.dbf"));
+}
+
 TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
   Put("printer", "old contents");
   WindowsHost host("printer");
@@ -276,6 +345,24 @@ TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
   fs::create_directory("folder");
   WindowsHost directory("folder");
   EXPECT_EQ(directory.OpenPrinter(), 5);
+}
+
+// A capture build makes its missing file and empties one that is there; a
+// missing folder or a folder still fails.
+TEST_F(HostFiles, ACaptureBuildMakesItsMissingFile) {
+  WindowsHost host("print.prn", true);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_TRUE(fs::is_regular_file("print.prn"));
+  const std::uint8_t bytes[] = {0x1B, 0x40};
+  EXPECT_EQ(host.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(host.ClosePrinter(), 0);
+  EXPECT_EQ(fs::file_size("print.prn"), 2u);
+  ASSERT_EQ(host.OpenPrinter(), 0);
+  EXPECT_EQ(fs::file_size("print.prn"), 0u);
+  EXPECT_EQ(host.ClosePrinter(), 0);
+  EXPECT_EQ(WindowsHost("no\\such\\print.prn", true).OpenPrinter(), 3);
+  fs::create_directory("folder");
+  EXPECT_EQ(WindowsHost("folder", true).OpenPrinter(), 5);
 }
 
 // Wine's Z: drive reaches the Linux /dev/full, a disk that is always full.

@@ -7,8 +7,9 @@
 # contents (modes, the folders the manual pages name, the documentation
 # files), unpacks it into WORK/root with dpkg -x and runs the unpacked
 # programs: the sample constants through const2dbf and dbf2const must come
-# back byte for byte (debian/tests/converters), and the sample image printed
-# by pcxdot and by pcxlaser must preview as the same 640 x 480 page.
+# back byte for byte (debian/tests/converters), the sample image printed
+# by pcxdot and by pcxlaser must preview as the same 640 x 480 page, and
+# their capture builds must print the same bytes into print.prn.
 set -u
 source=$1
 work=$2
@@ -78,8 +79,10 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 # 644, all root's).
 doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
+capture=/usr/lib/chelator-toolset/capture
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $doc/README.md $data/examples/sample.kdt $data/examples/sample.pcx \
+  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+  $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
   check "the package holds $path" grep -qx "$path" contents.txt
@@ -94,10 +97,11 @@ done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
 check "every folder is drwxr-xr-x root/root" \
   sh -c "awk '/^d/ && (\$1 != \"drwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
+programs='^\.\/usr\/(bin|lib\/chelator-toolset\/capture)\/'
 check "every program is -rwxr-xr-x root/root" \
-  sh -c "awk '/^-/ && \$6 ~ /^\\.\\/usr\\/bin\\// && (\$1 != \"-rwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
+  sh -c "awk '/^-/ && \$6 ~ /$programs/ && (\$1 != \"-rwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
 check "every other file is -rw-r--r-- root/root" \
-  sh -c "awk '/^-/ && \$6 !~ /^\\.\\/usr\\/bin\\// && (\$1 != \"-rw-r--r--\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
+  sh -c "awk '/^-/ && \$6 !~ /$programs/ && (\$1 != \"-rw-r--r--\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
 
 dpkg -x "$deb" root || { echo "FAIL dpkg -x"; exit 1; }
 bin=$work/root/usr/bin
@@ -158,6 +162,15 @@ done
 check "the preview of each print is a 640 x 480 page" \
   sh -c "head -c 11 pcxdot.pbm | tr '\n' ' ' | grep -qx 'P4 640 480 '"
 check "both printers print the same page" cmp pcxdot.pbm pcxlaser.pbm
+
+# The capture builds print the same bytes into print.prn of the current
+# folder, which they make.
+for program in pcxdot pcxlaser; do
+  mkdir -p "capture-$program"
+  (cd "capture-$program" && printf '../sample.pcx\r\ny\r\n' | "$work/root$capture/$program" > out.txt)
+  check "$capture/$program prints into a print.prn that it makes" \
+    cmp "capture-$program/print.prn" $program.prn
+done
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -9,7 +9,8 @@ there is the only process on Wine's console (drawn on the terminal), as a
 program started from Explorer is alone on the console that Windows makes
 for it. Then, after its last message, the program writes "Press Enter to
 close this window." and waits: it is still running when Enter is typed,
-and it ends with its own exit code once it is. Started by cmd on the same
+and it ends with its own exit code once it is; printpreview does the same
+after its usage (double-clicked, a file dropped on it, or /?). Started by cmd on the same
 terminal, or with its input or its output redirected, it writes nothing
 more and ends by itself.
 
@@ -131,7 +132,7 @@ def main(argv):
     os.environ["LC_ALL"] = "C.UTF-8"
     wine_run = os.path.join(source, "cmake", "windows-x86_64-wine.sh")
     exe = {name: os.path.join(windows_build, "bin", name + ".exe")
-           for name in ("const2dbf", "pcxlaser")}
+           for name in ("const2dbf", "pcxlaser", "printpreview")}
     # The prefix is made first, away from the sessions' screens; it has no
     # printer.
     subprocess.run([wine_run, "cmd.exe", "/c", "exit"], stdin=subprocess.DEVNULL,
@@ -154,6 +155,20 @@ def main(argv):
              EXPORT_SCREEN_END.replace(b"out.dbf", b"ahead.dbf"), 0)
         held("alone, pcxlaser without a printer", Launch([wine_run, exe["pcxlaser"]], work), [],
              b"Runtime error 002 at 1401:0001.\r\n", 2)
+
+        # printpreview too, double-clicked (its usage, as wrong usage), with
+        # a file dropped on it (the same), and asked for help with /?.
+        usage_end = b"nothing, or a file cannot be read or written; 2 wrong usage.\r\n"
+        held("alone, printpreview", Launch([wine_run, exe["printpreview"]], work), [],
+             usage_end, 2)
+        held("alone, printpreview with a file dropped on it",
+             Launch([wine_run, exe["printpreview"], "Z:" + os.path.join(work, "sample.pcx")
+                     .replace("/", "\\")], work), [], usage_end, 2)
+        held("alone, printpreview /?", Launch([wine_run, exe["printpreview"], "/?"], work), [],
+             usage_end, 0)
+        not_held("printpreview, output to a file",
+                 Launch([wine_run, exe["printpreview"], "/?"], work,
+                        stdout=os.path.join(work, "usage.txt")), [], 0)
 
         # From cmd, which shares the console: nothing more.
         windows_path = "Z:" + exe["const2dbf"].replace("/", "\\")

@@ -1,13 +1,16 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
-# five programs, the Windows user's README.txt (windows/README.txt.in for
+# five programs, the capture builds of the two printing programs in its
+# capture folder, the Windows user's README.txt (windows/README.txt.in for
 # this version), the full README (as it is installed, without the README
 # test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
-# otherwise) and the samples, nothing else; the programs need no DLL beyond
+# otherwise; each notice whole, as its Debian package's copyright file has
+# it) and the samples, nothing else; the programs need no DLL beyond
 # Windows' own, carry their version information and the hardening of the
 # PE header; every command that README.txt shows of a program runs as it
-# says, from the zip unpacked into C:\ as it says; and the programs run
+# says, from the zip unpacked into C:\ as it says, and each message of its
+# table comes as it says; and the programs run
 # from there under Wine: the sample constants exported with the name typed
 # as on Windows, a PCX image named, and no printer (this prefix has no
 # LPT1), error 2 at the first prompt.
@@ -32,6 +35,9 @@ $folder/LICENSE.txt
 $folder/README.md
 $folder/README.txt
 $folder/THIRD-PARTY-NOTICES.txt
+$folder/capture/
+$folder/capture/pcxdot.exe
+$folder/capture/pcxlaser.exe
 $folder/const2dbf.exe
 $folder/dbf2const.exe
 $folder/dbfcheck.exe
@@ -59,16 +65,20 @@ for text in README.txt:"$work/README.txt.want" README.md:"$work/README.md.want" 
   [ "$(grep -c $'\r$' "$file")" = "$(wc -l < "$file")" ] || fail "$file: a line without CR LF"
   tr -d '\r' < "$file" | cmp -s - "$original" || fail "$file is not $original"
 done
+# Each library's notice whole, as the copyright file of the Debian package
+# that the library came from gives it.
+python3 "$here/notices.py" THIRD-PARTY-NOTICES.txt > "$work/notices.txt" ||
+  fail "THIRD-PARTY-NOTICES.txt: $(grep FAIL "$work/notices.txt")"
 cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt differs"
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
 sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe dbfcheck.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser; do
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
-      "\"OriginalFilename\", \"$program.exe\"" '"ProductName", "Chelator toolset"'; do
+      "\"OriginalFilename\", \"${program#capture/}.exe\"" '"ProductName", "Chelator toolset"'; do
     grep -qF "$value" <<< "$info" || fail "$program.exe: no $value in its version information"
   done
   grep -q '"FileDescription", "[A-Z]' <<< "$info" || fail "$program.exe: no description"
@@ -93,22 +103,37 @@ code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
 expect "pcxlaser without a printer" 2 $code 'Runtime error 002 at 1401:0001.\r\n'
 
-# README.txt's commands, with the zip unpacked into C:\ as it says, LPT1 a
-# capture file in C:\capture, printed by pcxdot for printpreview to show,
-# and the README's answers in answers.txt.
+# README.txt's commands, with the zip unpacked into C:\ as it says, its
+# folder C:\prints made (the capture build prints into print.prn there, made
+# by the print, for printpreview to show), and the README's answers in
+# answers.txt.
 drive_c=$WINEPREFIX/drive_c
-rm -rf "${drive_c:?}/$folder" "$drive_c/capture"
+rm -rf "${drive_c:?}/$folder" "$drive_c/prints"
 (cd "$drive_c" && unzip -q "$zip") || fail "unzip into C:"
-mkdir -p "$drive_c/capture" && : > "$drive_c/capture/print.prn"
-ln -sf "$drive_c/capture/print.prn" "$WINEPREFIX/dosdevices/lpt1"
-code=0
-(cd "$drive_c/$folder" && printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxdot.exe > "$work/capture.txt") || code=$?
+mkdir -p "$drive_c/prints"
 rm -f "$WINEPREFIX/dosdevices/lpt1"
-[ "$code" = 0 ] && [ -s "$drive_c/capture/print.prn" ] || fail "pcxdot into C:\\capture: exit code $code"
 printf 'examples\\sample.kdt\r\nsample.dbf\r\n' > "$drive_c/$folder/answers.txt"
 # The table that README.txt mends: a spreadsheet's save of the export.
 cp sample.dbf "$drive_c/$folder/saved.dbf" && printf '\032' >> "$drive_c/$folder/saved.dbf"
 python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "$drive_c" "$wine_run" ||
   fail "README.txt shows a command that the zip's programs do not take as it says"
+# The capture builds print what the device builds send to LPT1, into
+# print.prn of the current folder, which they make.
+for program in pcxdot pcxlaser; do
+  mkdir -p "$work/capture-$program" && rm -f "$work/capture-$program/print.prn"
+  : > "$work/device-$program.prn"
+  ln -sf "$work/device-$program.prn" "$WINEPREFIX/dosdevices/lpt1"
+  printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" $program.exe > /dev/null
+  rm -f "$WINEPREFIX/dosdevices/lpt1"
+  printf '..\\%s\\examples\\sample.pcx\r\nY\r\n' "$folder" |
+    (cd "$work/capture-$program" && "$wine_run" "$OLDPWD/capture/$program.exe" > out.txt); code=$?
+  expect_code "capture\\$program.exe" 0 $code
+  [ -s "$work/device-$program.prn" ] && cmp -s "$work/capture-$program/print.prn" "$work/device-$program.prn" ||
+    fail "capture\\$program.exe: print.prn is not the print of $program.exe"
+done
+# Its table of messages, each brought about.
+python3 "$here/readme_txt.py" messages "$drive_c/$folder/README.txt" "$drive_c/$folder" \
+  "$work/messages" "$wine_run" "$WINEPREFIX/dosdevices/lpt1" ||
+  fail "README.txt's table of messages is not what the programs say"
 
 e2e_end "The Windows zip unpacks to what it should hold, and its programs run as its README.txt says."
