@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -85,9 +87,40 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Fields are mostly blanks: they are counted eight at a time, each word
+// of eight bytes less eight blanks zero where they are blanks.
+constexpr std::uint64_t EightBlanks = 0x2020202020202020;
+constexpr bool WordsInOrder = std::endian::native == std::endian::little;
+
+std::uint64_t WordLessBlanks(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word ^ EightBlanks;
+}
+
+// The number of blanks that `text` starts with.
+std::size_t LeadingBlanks(std::string_view text) {
+  std::size_t at = 0;
+  if constexpr (WordsInOrder) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t word = WordLessBlanks(text.data() + at);
+      if (word != 0) return at + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+    }
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
 std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  std::size_t end = text.size();
+  if constexpr (WordsInOrder) {
+    for (; end >= 8; end -= 8) {
+      const std::uint64_t word = WordLessBlanks(text.data() + end - 8);
+      if (word != 0) return text.substr(0, end - static_cast<std::size_t>(std::countl_zero(word)) / 8);
+    }
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -176,17 +209,17 @@ struct Cell {
 // of the field; at most 9 characters after the blanks. Whatever else the
 // text is, ReadNumberText reads it all the way.
 bool ReadExportedNumber(std::string_view text, NumberText& number) {
-  std::size_t at = 0;
-  while (at < text.size() && text[at] == ' ') ++at;
-  const std::size_t lead = at;
-  if (at < text.size() && text[at] == '-') ++at;
+  const std::size_t lead = LeadingBlanks(text);
+  // Without a branch: a sign or none is as likely the one as the other.
+  std::size_t at = lead + static_cast<std::size_t>(lead < text.size() && text[lead] == '-');
   std::size_t mantissa = 0;
   while (at < text.size() && IsDigit(text[at])) ++at, ++mantissa;
   if (at < text.size() && text[at] == '.') ++at;
   while (at < text.size() && IsDigit(text[at])) ++at, ++mantissa;
   if (at != text.size() || mantissa == 0 || text.size() - lead > NumericFieldWidth) return false;
-  number.core = text.substr(lead);
-  number.digits = number.core;
+  const std::string_view core = text.substr(lead);
+  number.core = core;
+  number.digits = core;
   number.number = true;
   return true;
 }
@@ -544,10 +577,14 @@ class Checker {
     }
     output_.reserve(TableHeaderLength + records * TableRecordLength);
     output_.assign(TableHeaderLength, 0);  // the header comes at the end
-    const auto start = file_.begin() + static_cast<std::ptrdiff_t>(numbers_.HeaderLength);
-    output_.insert(output_.end(), start,
-                   start + static_cast<std::ptrdiff_t>(records * TableRecordLength));
-    for (int r = 1; r <= RecordsRead(); ++r) OutputRecord(r)[0] = ' ';
+    // Record by record: one copy of them all, which the C library makes
+    // with a string instruction, is many times slower on some processors
+    // at some distances between the two (16 bytes past 4 KiB on one).
+    for (int r = 1; r <= RecordsRead(); ++r) {
+      const auto record = Record(r);
+      output_.push_back(' ');
+      output_.insert(output_.end(), record.begin() + 1, record.end());
+    }
   }
 
   // With the layout ours, whether record r gives every field read from a
