@@ -116,7 +116,9 @@ std::string_view TrimRight(std::string_view text) {
   if constexpr (WordsInOrder) {
     for (; end >= 8; end -= 8) {
       const std::uint64_t word = WordLessBlanks(text.data() + end - 8);
-      if (word != 0) return text.substr(0, end - static_cast<std::size_t>(std::countl_zero(word)) / 8);
+      if (word != 0) {
+        return text.substr(0, end - static_cast<std::size_t>(std::countl_zero(word)) / 8);
+      }
     }
   }
   while (end > 0 && text[end - 1] == ' ') --end;
@@ -579,7 +581,8 @@ class Checker {
     output_.assign(TableHeaderLength, 0);  // the header comes at the end
     // Record by record: one copy of them all, which the C library makes
     // with a string instruction, is many times slower on some processors
-    // at some distances between the two (16 bytes past 4 KiB on one).
+    // at some distances between the two (on one, 16 bytes past a multiple
+    // of 4 KiB).
     for (int r = 1; r <= RecordsRead(); ++r) {
       const auto record = Record(r);
       output_.push_back(' ');
@@ -739,16 +742,16 @@ class Checker {
     }
     if (number.number) {
       PutRightAligned(number.digits, place);
-    } else if (read || number.core.size() <= NumericFieldWidth) {
-      // A field that dbf2const does not read keeps its text, as readers
-      // show it, when it fits.
-      PutRightAligned(number.core.substr(0, NumericFieldWidth), place);
-    } else {
+      return;
+    }
+    // A field that dbf2const does not read keeps its text, as readers
+    // show it, when it fits.
+    if (!read && number.core.size() > NumericFieldWidth) {
       Add(FindingKind::TooWide, Where(r, n),
           Quoted(text) + ": more than 9 characters, in a field that dbf2const does not read",
           "which characters to keep would be a guess");
-      PutRightAligned(number.core.substr(0, NumericFieldWidth), place);
     }
+    PutRightAligned(number.core.substr(0, NumericFieldWidth), place);
   }
 
   // The value of field n of record r for comparing records: a number by
