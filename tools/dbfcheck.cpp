@@ -108,12 +108,16 @@ std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failur
     failure = name + " cannot be opened" + Reason();
     return bytes;
   }
-  std::vector<std::uint8_t> block(65536);
+  // Straight into the table's bytes, a block at a time: a table of
+  // constants takes one block and one more read that finds the end.
+  constexpr std::size_t Block = 65536;
   for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + Block);
     errno = 0;
-    const std::size_t got = std::fread(block.data(), 1, block.size(), file);
-    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
-    if (bytes.size() > MostTableBytes || got < block.size()) break;
+    const std::size_t got = std::fread(bytes.data() + had, 1, Block, file);
+    bytes.resize(had + got);
+    if (bytes.size() > MostTableBytes || got < Block) break;
   }
   if (std::ferror(file)) failure = name + " cannot be read" + Reason();
   std::fclose(file);  // read only: its close loses nothing
@@ -127,6 +131,8 @@ std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& 
   errno = 0;
   std::FILE* file = std::fopen(part.c_str(), "wb");
   if (file == nullptr) return part + " cannot be made" + Reason();
+  // Unbuffered: the table goes out in one write, not through a buffer.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   errno = 0;
   const bool written = std::fwrite(table.data(), 1, table.size(), file) == table.size() &&
                  std::fflush(file) == 0;

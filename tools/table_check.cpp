@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -85,9 +87,42 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Fields are mostly blanks: they are counted eight at a time, each word
+// of eight bytes less eight blanks zero where they are blanks.
+constexpr std::uint64_t EightBlanks = 0x2020202020202020;
+constexpr bool WordsInOrder = std::endian::native == std::endian::little;
+
+std::uint64_t WordLessBlanks(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word ^ EightBlanks;
+}
+
+// The number of blanks that `text` starts with.
+std::size_t LeadingBlanks(std::string_view text) {
+  std::size_t at = 0;
+  if constexpr (WordsInOrder) {
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t word = WordLessBlanks(text.data() + at);
+      if (word != 0) return at + static_cast<std::size_t>(std::countr_zero(word)) / 8;
+    }
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
 std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  std::size_t end = text.size();
+  if constexpr (WordsInOrder) {
+    for (; end >= 8; end -= 8) {
+      const std::uint64_t word = WordLessBlanks(text.data() + end - 8);
+      if (word != 0) {
+        return text.substr(0, end - static_cast<std::size_t>(std::countl_zero(word)) / 8);
+      }
+    }
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -104,10 +139,14 @@ bool Holds(std::string_view text, char wanted) {
 
 bool IsPad(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
-// The text of a number right-aligned in a numeric field of ours.
-std::string RightAligned(std::string_view text) {
-  std::string field(NumericFieldWidth - std::min(text.size(), NumericFieldWidth), ' ');
-  return field.append(text);
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Puts a number's text (9 characters at most) right-aligned in a numeric
+// field of ours, blanks before it.
+void PutRightAligned(std::string_view text, std::span<std::uint8_t> place) {
+  const auto number = place.end() - static_cast<std::ptrdiff_t>(text.size());
+  std::fill(place.begin(), number, ' ');
+  std::copy(text.begin(), text.end(), number);
 }
 
 // Whether `core` is a number as dBase readers take it: a sign, digits with
@@ -117,7 +156,7 @@ bool ReadersTakeNumber(std::string_view core, bool& comma) {
   std::size_t at = 0;
   const auto digits = [&] {
     std::size_t count = 0;
-    while (at < core.size() && core[at] >= '0' && core[at] <= '9') ++at, ++count;
+    while (at < core.size() && IsDigit(core[at])) ++at, ++count;
     return count;
   };
   if (at < core.size() && (core[at] == '+' || core[at] == '-')) ++at;
@@ -143,25 +182,57 @@ struct NumberText {
   std::string_view core;            // the text without its padding
   std::string_view digits;          // the number without a plus sign, when it is one
   bool number = false;              // a number that fits in 9 characters, in range
-  std::optional<Real6> value;       // its value, when asked for or read anyway
+  std::optional<Real6> value;       // its value, for a number with an exponent
 };
 
 // The value of a field for comparing records: a number by its value, any
-// other text as readers show it (a view into the file).
+// other text as readers show it (views into the file). Numbers of the
+// same digits have the same value; that of others is worked out when they
+// are compared, once: most records repeat the digits of the others.
 struct Cell {
   bool present = false;
   bool number = false;
-  Real6 value = Real6Zero;
-  std::string_view text;
-  bool operator==(const Cell&) const = default;
+  std::string_view text;               // a number's digits, or the text
+  mutable std::optional<Real6> value;  // a number's value, once worked out
+
+  const Real6& Value() const {
+    if (!value) value = ParseConstant(text);
+    return *value;
+  }
+  bool operator==(const Cell& other) const {
+    if (present != other.present || number != other.number) return false;
+    if (text == other.text) return true;
+    return number && Value() == other.Value();
+  }
 };
 
+// A number as const2dbf writes it, the form of nearly every field, read at
+// once: blanks, a minus sign or none, digits with a point, up to the end
+// of the field; at most 9 characters after the blanks. Whatever else the
+// text is, ReadNumberText reads it all the way.
+bool ReadExportedNumber(std::string_view text, NumberText& number) {
+  const std::size_t lead = LeadingBlanks(text);
+  // Without a branch: a sign or none is as likely the one as the other.
+  std::size_t at = lead + static_cast<std::size_t>(lead < text.size() && text[lead] == '-');
+  std::size_t mantissa = 0;
+  while (at < text.size() && IsDigit(text[at])) ++at, ++mantissa;
+  if (at < text.size() && text[at] == '.') ++at;
+  while (at < text.size() && IsDigit(text[at])) ++at, ++mantissa;
+  if (at != text.size() || mantissa == 0 || text.size() - lead > NumericFieldWidth) return false;
+  const std::string_view core = text.substr(lead);
+  number.core = core;
+  number.digits = core;
+  number.number = true;
+  return true;
+}
+
 // The number that a field's text shows, and how it must be mended. The
-// value is worked out when `needValue` asks for it, and for a number with
-// an exponent, which alone can lie out of range: nine characters without
-// one hold less than 10^9.
-NumberText ReadNumberText(std::string_view text, bool needValue) {
+// value is worked out here for a number with an exponent only, which alone
+// can lie out of range: nine characters without one hold less than 10^9,
+// and every such text that readers take as a number ParseConstant takes.
+NumberText ReadNumberText(std::string_view text) {
   NumberText number;
+  if (ReadExportedNumber(text, number)) return number;
   std::size_t lead = 0;
   while (lead < text.size() && IsPad(text[lead])) ++lead;
   std::size_t trail = 0;
@@ -198,7 +269,7 @@ NumberText ReadNumberText(std::string_view text, bool needValue) {
     return number;
   }
   number.digits = digits;
-  if (needValue || Holds(digits, 'E') || Holds(digits, 'e')) {
+  if (Holds(digits, 'E') || Holds(digits, 'e')) {
     const ReadConstantResult read = ReadConstant(digits);
     if (read.reading != ConstantReading::Number) {
       number.kind = read.reading == ConstantReading::OutOfRange ? FindingKind::OutOfRange
@@ -496,14 +567,43 @@ class Checker {
     return place;
   }
 
+  // The records of the mended table start as copies of the file's when
+  // the file lays its fields out as ours (each field then stays as it is
+  // unless it needs mending), as blanks otherwise.
+  void StartOutput(bool exact) {
+    const auto records = static_cast<std::size_t>(RecordsRead());
+    copied_ = exact;
+    if (!exact) {
+      output_.assign(TableHeaderLength + records * TableRecordLength, ' ');
+      return;
+    }
+    output_.reserve(TableHeaderLength + records * TableRecordLength);
+    output_.assign(TableHeaderLength, 0);  // the header comes at the end
+    // Record by record: one copy of them all, which the C library makes
+    // with a string instruction, is many times slower on some processors
+    // at some distances between the two (on one, 16 bytes past a multiple
+    // of 4 KiB).
+    for (int r = 1; r <= RecordsRead(); ++r) {
+      const auto record = Record(r);
+      output_.push_back(' ');
+      output_.insert(output_.end(), record.begin() + 1, record.end());
+    }
+  }
+
+  // With the layout ours, whether record r gives every field read from a
+  // chelator's first record the text that record `second` gives it.
+  bool SameFirstOnlyTexts(int r, int second) const {
+    constexpr std::size_t End = Field(DHField(HCount)).offset + NumericFieldWidth;
+    const auto a = Record(r).subspan(1, End - 1);
+    return std::equal(a.begin(), a.end(), Record(second).begin() + 1);
+  }
+
   void CheckRecords() {
     const bool exact = LayoutExact();
-    const auto records = static_cast<std::size_t>(RecordsRead());
-    output_.assign(records * TableRecordLength, ' ');
-    values_.assign(records, {});
+    StartOutput(exact);
+    alike_.fill(true);
     for (int r = 1; r <= RecordsRead(); ++r) {
       const std::span<std::uint8_t> out = OutputRecord(r);
-      auto& values = values_[static_cast<std::size_t>(r - 1)];
       if (Record(r)[0] == DeletedFlag) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
@@ -512,33 +612,41 @@ class Checker {
       // The fields that dbf2const does not read repeat, as a rule, those
       // of the second record of the nine: taken from there, they are not
       // read again.
-      const int second = RecordNumber((r - 1) / GroupSize + 1, 2);
-      for (int n = 1; n <= TableFieldCount; ++n) {
+      const int chelator = (r - 1) / GroupSize + 1;
+      const int second = RecordNumber(chelator, 2);
+      int first = 1;  // the first field to read
+      if (copied_ && r > second && SameFirstOnlyTexts(r, second)) {
+        first = DHField(HCount) + 1;
+        const auto from = OutputRecord(second).subspan(1, Field(first).offset - 1);
+        std::copy(from.begin(), from.end(), out.begin() + 1);
+      }
+      for (int n = first; n <= TableFieldCount; ++n) {
         const auto text = Text(r, n);
         if (!text) continue;
-        Cell& value = values[static_cast<std::size_t>(n - 1)];
         const TableField& field = Field(n);
         const std::span<std::uint8_t> place = out.subspan(field.offset, field.FieldLength);
-        if (!Read(r, n) && r > second && *text == *Text(second, n)) {
-          value = Value(second, n);
-          const auto from = OutputRecord(second).subspan(field.offset, field.FieldLength);
-          std::copy(from.begin(), from.end(), place.begin());
-          continue;
+        if (!Read(r, n) && r > second) {
+          if (*text == *Text(second, n)) {
+            const auto from = OutputRecord(second).subspan(field.offset, field.FieldLength);
+            std::copy(from.begin(), from.end(), place.begin());
+            continue;
+          }
+          alike_[static_cast<std::size_t>(chelator - 1)] = false;
         }
         if (field.FieldType != 'N') {
-          CheckText(r, n, *text, value, place);
+          CheckText(r, n, *text, place);
           continue;
         }
-        const std::string number = CheckNumber(r, n, *text, exact, value);
-        std::copy(number.begin(), number.end(), place.begin());
+        CheckNumber(r, n, *text, exact, place);
       }
     }
   }
 
   // Record r of the mended table, its deletion flag a blank.
   std::span<std::uint8_t> OutputRecord(int r) {
-    return std::span(output_).subspan(TableRecordLength * static_cast<std::size_t>(r - 1),
-                                      TableRecordLength);
+    return std::span(output_).subspan(
+        TableHeaderLength + TableRecordLength * static_cast<std::size_t>(r - 1),
+        TableRecordLength);
   }
 
   // Whether dbf2const reads field n of record r.
@@ -552,11 +660,11 @@ class Checker {
 
   // A character field: its text as a reader takes it (blanks on the right
   // dropped), and what a field of ours holds of it.
-  // `place` holds blanks; the text goes in on the left.
-  void CheckText(int r, int n, std::string_view text, Cell& value, std::span<std::uint8_t> place) {
+  // `place` holds the text already (copied_) or blanks; the text goes in
+  // on the left.
+  void CheckText(int r, int n, std::string_view text, std::span<std::uint8_t> place) {
     const TableField& field = Field(n);
     const std::string_view shown = TrimRight(text);
-    value = {true, false, Real6Zero, shown};
     std::size_t kept = field.FieldLength;
     if (Read(r, n)) {
       kept = n == ChelatorField ? ChelatorNameCapacity
@@ -572,6 +680,7 @@ class Checker {
                    : "the field holds " + std::to_string(kept)),
           "which characters to keep would be a guess");
     }
+    if (copied_) return;
     const std::string_view fits = shown.substr(0, std::min<std::size_t>(shown.size(), place.size()));
     std::copy(fits.begin(), fits.end(), place.begin());
   }
@@ -606,15 +715,19 @@ class Checker {
 
   // A numeric field: the finding for a text that dbf2const reads otherwise
   // than readers do, and what a field of ours holds of it.
-  std::string CheckNumber(int r, int n, std::string_view text, bool exact, Cell& value) {
-    // Only the fields that dbf2const takes from a chelator's first record
-    // are compared between records, by their values.
-    const NumberText number = ReadNumberText(text, ReadFromFirstOnly(n) && !Read(r, n));
+  // `place` holds the text already (copied_) or blanks; the number goes in
+  // on the right.
+  void CheckNumber(int r, int n, std::string_view text, bool exact,
+                   std::span<std::uint8_t> place) {
+    const NumberText number = ReadNumberText(text);
     const bool read = Read(r, n);
-    value = number.value ? Cell{true, true, *number.value, {}}
-                         : Cell{true, false, Real6Zero, number.core};
     if (!number.kind) {
-      return text.size() == NumericFieldWidth ? std::string(text) : RightAligned(number.digits);
+      if (text.size() == NumericFieldWidth) {
+        if (!copied_) std::copy(text.begin(), text.end(), place.begin());
+      } else {
+        PutRightAligned(number.digits, place);
+      }
+      return;
     }
     const FindingKind kind = *number.kind;
     if (read) {
@@ -627,22 +740,57 @@ class Checker {
       }
       Add(kind, Where(r, n), what, Guess(kind));
     }
-    if (number.number) return RightAligned(number.digits);
+    if (number.number) {
+      PutRightAligned(number.digits, place);
+      return;
+    }
     // A field that dbf2const does not read keeps its text, as readers
     // show it, when it fits.
-    if (!read && number.core.size() <= NumericFieldWidth) return RightAligned(number.core);
-    if (!read) {
+    if (!read && number.core.size() > NumericFieldWidth) {
       Add(FindingKind::TooWide, Where(r, n),
           Quoted(text) + ": more than 9 characters, in a field that dbf2const does not read",
           "which characters to keep would be a guess");
     }
-    return RightAligned(number.core.substr(0, NumericFieldWidth));
+    PutRightAligned(number.core.substr(0, NumericFieldWidth), place);
   }
 
-  // The value of field n of record r for comparing records; not present
-  // for a field that the table does not have.
+  // The value of field n of record r for comparing records: a number by
+  // its value, any other text as readers show it; not present for a field
+  // that the table does not have.
+  Cell CellOf(int r, int n) const {
+    const auto text = Text(r, n);
+    if (!text) return {};
+    if (Field(n).FieldType != 'N') return {true, false, TrimRight(*text), std::nullopt};
+    const NumberText number = ReadNumberText(*text);
+    if (!number.number) return {true, false, number.core, std::nullopt};
+    return {true, true, number.digits, number.value};
+  }
+
+  // The values of the fields that dbf2const takes from a chelator's first
+  // record alone, in its records 2 to 9, which are compared: one row for
+  // a chelator whose records 3 to 9 repeat record 2 in them, otherwise a
+  // row for each record.
+  void KeepValues() {
+    cells_.clear();
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      firstRow_[at] = cells_.size();
+      for (int j = 2; j <= (alike_[at] ? 2 : GroupSize); ++j) {
+        std::array<Cell, DHField(HCount)>& row = cells_.emplace_back();
+        for (int n = 1; ReadFromFirstOnly(n); ++n) {
+          row[static_cast<std::size_t>(n - 1)] = CellOf(RecordNumber(i, j), n);
+        }
+      }
+    }
+  }
+
+  // The value of field n (read from the first record alone) of record r (2
+  // to 9 of its chelator), as KeepValues keeps it.
   const Cell& Value(int r, int n) const {
-    return values_[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(n - 1)];
+    const auto at = static_cast<std::size_t>((r - 1) / GroupSize);
+    const auto j = static_cast<std::size_t>((r - 1) % GroupSize + 1);
+    const std::size_t row = firstRow_[at] + (alike_[at] ? 0 : j - 2);
+    return cells_[row][static_cast<std::size_t>(n - 1)];
   }
 
   // Whether records a and b give the same values to every field that
@@ -677,18 +825,25 @@ class Checker {
   // its chelator.
   void CheckGroups() {
     if (numbers_.RecordCount != TableRecordCount || of_[ChelatorField - 1] == 0) return;
+    KeepValues();
     // The record whose name most of records 2 to 9 give, and the one whose
     // read-once values they give.
+    // Where records 3 to 9 repeat record 2 (as they do but for an edit),
+    // both are record 2 and the records agree.
     std::array<int, ChelatorCount> named{};
     std::array<int, ChelatorCount> typical{};
     for (int i = 1; i <= ChelatorCount; ++i) {
-      named[static_cast<std::size_t>(i - 1)] = MostAgreed(
+      const auto at = static_cast<std::size_t>(i - 1);
+      if (alike_[at]) {
+        named[at] = typical[at] = RecordNumber(i, 2);
+        continue;
+      }
+      named[at] = MostAgreed(
           i, [this](int a, int b) { return Value(a, ChelatorField) == Value(b, ChelatorField); });
-      typical[static_cast<std::size_t>(i - 1)] =
-          MostAgreed(i, [this](int a, int b) { return SameChelator(a, b); });
+      typical[at] = MostAgreed(i, [this](int a, int b) { return SameChelator(a, b); });
     }
     for (int i = 1; i <= ChelatorCount; ++i) {
-      CheckGroup(i, named);
+      if (!alike_[static_cast<std::size_t>(i - 1)]) CheckGroup(i, named);
       const int record = typical[static_cast<std::size_t>(i - 1)];
       const Cell& name = Value(record, ChelatorField);
       for (int other = 1; other < i && !name.text.empty(); ++other) {
@@ -718,13 +873,14 @@ class Checker {
 
   void CheckGroup(int i, const std::array<int, ChelatorCount>& named) {
     const Cell& name = Value(named[static_cast<std::size_t>(i - 1)], ChelatorField);
-    std::vector<int> own;
+    std::array<int, GroupSize - 1> owned{};
+    std::size_t ownCount = 0;
     for (int j = 2; j <= GroupSize; ++j) {
       const int r = RecordNumber(i, j);
       const Cell& recordName = Value(r, ChelatorField);
       const int otherGroup = recordName == name ? 0 : ChelatorNamed(recordName, i);
       if (otherGroup == 0) {
-        own.push_back(r);
+        owned[ownCount++] = r;
         continue;
       }
       Add(FindingKind::Order, RecordPlace(r),
@@ -734,6 +890,7 @@ class Checker {
               ": a chelator's nine records are not together (records sorted or filtered?)",
           "the order of the records would be a guess");
     }
+    const std::span<const int> own(owned.data(), ownCount);
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
       if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
       // The value that most of the records of the chelator's own give.
@@ -763,14 +920,12 @@ class Checker {
 
   // The table as an export lays it out: the header with the file's date,
   // then every record with its fields in their places.
-  std::vector<std::uint8_t> Repaired() const {
+  std::vector<std::uint8_t> Repaired() {
     const int year = 1900 + file_[1];
     const TableHeaderImage header = BuildTableHeader(year, file_[2], file_[3]);
-    std::vector<std::uint8_t> table(header.size() + output_.size());
-    std::copy(header.begin(), header.end(), table.begin());
-    std::copy(output_.begin(), output_.end(),
-              table.begin() + static_cast<std::ptrdiff_t>(header.size()));
-    return table;
+    static_assert(header.size() == TableHeaderLength);
+    std::copy(header.begin(), header.end(), output_.begin());
+    return std::move(output_);
   }
 
   std::span<const std::uint8_t> file_;
@@ -779,9 +934,15 @@ class Checker {
   std::vector<FileField> fields_;
   std::size_t fieldsLength_ = 0;
   std::array<int, TableFieldCount> of_{};  // the file's field (1-based) of each of ours, 0 none
-  std::vector<std::uint8_t> output_;  // the records of the mended table
-  // The value of each field of each record, as Value gives it.
-  std::vector<std::array<Cell, TableFieldCount>> values_;
+  // The mended table: room for its header, then its records.
+  std::vector<std::uint8_t> output_;
+  bool copied_ = false;  // its records started as copies of the file's
+  // The values that KeepValues keeps, and the row of each chelator's first.
+  std::vector<std::array<Cell, DHField(HCount)>> cells_;
+  std::array<std::size_t, ChelatorCount> firstRow_{};
+  // Whether records 3 to 9 of each chelator give the text of its record 2
+  // to every field read from record 1 alone.
+  std::array<bool, ChelatorCount> alike_{};
 };
 
 }  // namespace
