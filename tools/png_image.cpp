@@ -6,9 +6,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "pcxdot/esc_p.h"
-#include "pcxlaser/pcl.h"
-
 namespace {
 
 constexpr std::array<std::uint8_t, 8> PngSignature{0x89, 'P',  'N',  'G',
@@ -71,16 +68,6 @@ std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& data) {
 }
 
 }  // namespace
-
-PageResolution ResolutionOf(PrinterLanguage language) {
-  switch (language) {
-    case PrinterLanguage::EscP:
-      return {EscPDotsPerInchAcross, EscPDotsPerInchDown};
-    case PrinterLanguage::Pcl:
-      return {PclDotsPerInch, PclDotsPerInch};
-  }
-  return {};
-}
 
 std::vector<std::uint8_t> PngImage(const PrintedPage& page) {
   const std::vector<std::uint8_t> idat = Compressed(FilteredRows(page));

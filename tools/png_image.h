@@ -7,13 +7,6 @@
 
 #include "tools/print_preview.h"
 
-// The resolution of a page of `language`, in dots per inch.
-struct PageResolution {
-  unsigned across = 0;
-  unsigned down = 0;
-};
-PageResolution ResolutionOf(PrinterLanguage language);
-
 // The page as a PNG image: one pixel per dot, 1 bit of grey per pixel,
 // black (0) where a dot is printed, and the printer's resolution in its
 // pHYs chunk (dots per metre, rounded), so that a viewer prints the page at

@@ -561,15 +561,13 @@ async function readStream(bytes) {
   const data = preview._malloc(bytes.length + 1);
   preview.HEAPU8.set(bytes, data);
   const at = preview._preview_read(data, bytes.length, -1) >> 2;
-  const words = preview.HEAPU32.slice(at, at + 8);
+  const words = preview.HEAPU32.slice(at, at + 10);
   preview._free(data);
-  const [made, language, width, height, dots, dotsSize, message, messageSize] = words;
+  const [made, language, width, height, dots, dotsSize, message, messageSize, dpiX, dpiY] = words;
   if (!made) return {message: fromUtf8.decode(preview.HEAPU8.slice(message, message + messageSize))};
   return {
-    width, height,
+    width, height, dpiX, dpiY,
     dots: preview.HEAPU8.slice(dots, dots + dotsSize),
-    dpiX: language === 1 ? 150 : 80,
-    dpiY: language === 1 ? 150 : 72,
     language: language === 1 ? 'PCL, pcxlaser' : 'ESC/P, pcxdot',
   };
 }

@@ -10,10 +10,11 @@
 
 namespace {
 
-// What the page reads back, as eight 32-bit words: whether a page was made,
+// What the page reads back, as ten 32-bit words: whether a page was made,
 // its language (0 ESC/P, 1 PCL), its width and height in dots, where its
-// rows are and their size in bytes, and the message of a refusal (to follow
-// the stream's name, as printpreview writes it) and its size in bytes.
+// rows are and their size in bytes, the message of a refusal (to follow
+// the stream's name, as printpreview writes it) and its size in bytes, and
+// the page's dots per inch across and down, the printer's own.
 struct PreviewOut {
   std::uint32_t made = 0;
   std::uint32_t language = 0;
@@ -23,6 +24,8 @@ struct PreviewOut {
   std::uint32_t dotsSize = 0;
   const char* message = nullptr;
   std::uint32_t messageSize = 0;
+  std::uint32_t dotsPerInchAcross = 0;
+  std::uint32_t dotsPerInchDown = 0;
 };
 
 StreamPreview preview;
@@ -52,5 +55,8 @@ extern "C" __attribute__((used)) const PreviewOut* preview_read(
   out.height = static_cast<std::uint32_t>(page.height);
   out.dots = page.dots.data();
   out.dotsSize = static_cast<std::uint32_t>(page.dots.size());
+  const PageResolution resolution = ResolutionOf(page.language);
+  out.dotsPerInchAcross = resolution.across;
+  out.dotsPerInchDown = resolution.down;
   return &out;
 }
