@@ -28,9 +28,18 @@ function shownName(binary) {
   return fromUtf8.decode(bytesOfBinary(binary));
 }
 
-// A to Z match a to z, as in the host's folder (host/web/memory_folder.h).
+// The name as every run's folder matches it (host/web/memory_folder.h),
+// by that folder's own code; compiled as the page starts.
+const names = {};
+createNames(names);
 function folderKey(binary) {
-  return binary.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  const size = binary.length;
+  const at = names._malloc(size + 1);
+  names.HEAPU8.set(bytesOfBinary(binary), at);
+  names._folder_matched_name(at, size);
+  const key = binaryOf(names.HEAPU8.subarray(at, at + size));
+  names._free(at);
+  return key;
 }
 
 // ---- The working folder.
