@@ -564,6 +564,26 @@ function previewModule() {
   return previewer;
 }
 
+// Bytes the preview answers with: two words, where and how many.
+function previewBytes(preview, answer) {
+  const [at, size] = preview.HEAPU32.slice(answer >> 2, (answer >> 2) + 2);
+  return preview.HEAPU8.slice(at, at + size);
+}
+
+// The page as printpreview's PNG file (tools/png_frame.h), its rows
+// compressed by the browser's deflate.
+async function pagePng(page) {
+  const stream = new Blob([page.pngRows]).stream().pipeThrough(new CompressionStream('deflate'));
+  const compressed = new Uint8Array(await new Response(stream).arrayBuffer());
+  const preview = await previewModule();
+  const data = preview._malloc(compressed.length + 1);
+  preview.HEAPU8.set(compressed, data);
+  const png = previewBytes(preview, preview._preview_png(page.languageCode, page.width, page.height,
+                                                          data, compressed.length));
+  preview._free(data);
+  return png;
+}
+
 // The page that `bytes` prints, as printpreview reads it, or its refusal.
 async function readStream(bytes) {
   const preview = await previewModule();
@@ -575,8 +595,9 @@ async function readStream(bytes) {
   const [made, language, width, height, dots, dotsSize, message, messageSize, dpiX, dpiY] = words;
   if (!made) return {message: fromUtf8.decode(preview.HEAPU8.slice(message, message + messageSize))};
   return {
-    width, height, dpiX, dpiY,
+    width, height, dpiX, dpiY, languageCode: language,
     dots: preview.HEAPU8.slice(dots, dots + dotsSize),
+    pngRows: previewBytes(preview, preview._preview_png_rows()),
     language: language === 1 ? 'PCL, pcxlaser' : 'ESC/P, pcxdot',
   };
 }
@@ -613,8 +634,8 @@ async function showPreview(name, bytes, pngName) {
   let blob = null;
   let pngBytes = null;
   if (!result.message) {
-    blob = await pagePng(result);
-    pngBytes = new Uint8Array(await blob.arrayBuffer());
+    pngBytes = await pagePng(result);
+    blob = new Blob([pngBytes], {type: 'image/png'});
     if (pngName) {
       folder.put(binaryOf(utf8.encode(pngName)), pngBytes, false);
       showFolder();

@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
+#include <vector>
+
+#include "tools/png_frame.h"
 #include "tools/print_preview.h"
 
 namespace {
@@ -28,8 +32,22 @@ struct PreviewOut {
   std::uint32_t dotsPerInchDown = 0;
 };
 
+// Bytes that the page reads back, as two 32-bit words: where and how many.
+struct BytesOut {
+  const std::uint8_t* data = nullptr;
+  std::uint32_t size = 0;
+};
+
 StreamPreview preview;
 PreviewOut out;
+std::vector<std::uint8_t> bytes;
+BytesOut bytesOut;
+
+const BytesOut* Give(std::vector<std::uint8_t> made) {
+  bytes = std::move(made);
+  bytesOut = {bytes.data(), static_cast<std::uint32_t>(bytes.size())};
+  return &bytesOut;
+}
 
 }  // namespace
 
@@ -59,4 +77,23 @@ extern "C" __attribute__((used)) const PreviewOut* preview_read(
   out.dotsPerInchAcross = resolution.across;
   out.dotsPerInchDown = resolution.down;
   return &out;
+}
+
+// The PNG image of the page that the last preview_read made, in two steps,
+// since the page compresses with the browser's own deflate: the rows to
+// compress, then the PNG file of a page of that language and size around
+// their zlib stream. Each answer stays valid until the next call.
+extern "C" __attribute__((used)) const BytesOut* preview_png_rows() {
+  return Give(PngRows(preview.page));
+}
+
+extern "C" __attribute__((used)) const BytesOut* preview_png(
+    int language, std::uint32_t width, std::uint32_t height,
+    const std::uint8_t* compressed, std::size_t size) {
+  PrintedPage page;
+  page.language = language == 1 ? PrinterLanguage::Pcl : PrinterLanguage::EscP;
+  page.width = width;
+  page.height = height;
+  return Give(
+      PngAround(page, std::span<const std::uint8_t>(compressed, size)));
 }
