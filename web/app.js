@@ -29,10 +29,14 @@ function shownName(binary) {
 }
 
 // The name as every run's folder matches it (host/web/memory_folder.h),
-// by that folder's own code; compiled as the page starts.
-const names = {};
-createNames(names);
+// by that folder's own code; compiled at once at the first call (the wasm
+// is inside web_names.js), since every call of the folder needs it.
+let names = null;
 function folderKey(binary) {
+  if (!names) {
+    names = {};
+    createNames(names);
+  }
   const size = binary.length;
   const at = names._malloc(size + 1);
   names.HEAPU8.set(bytesOfBinary(binary), at);
