@@ -5,19 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/png_frame.h"
 #include "tools/print_preview.h"
 
-// The resolution of a page of `language`, in dots per inch.
-struct PageResolution {
-  unsigned across = 0;
-  unsigned down = 0;
-};
-PageResolution ResolutionOf(PrinterLanguage language);
-
-// The page as a PNG image: one pixel per dot, 1 bit of grey per pixel,
-// black (0) where a dot is printed, and the printer's resolution in its
-// pHYs chunk (dots per metre, rounded), so that a viewer prints the page at
-// its true size: pcxdot's 80 dots per inch across and 72 down, pcxlaser's
-// 150 both ways. The rows are compressed by zlib, unfiltered. Empty when
-// zlib fails (it fails only when memory runs out).
+// The page as a PNG image (tools/png_frame.h), the rows compressed by zlib
+// at its best compression. Empty when zlib fails (it fails only when memory
+// runs out).
 std::vector<std::uint8_t> PngImage(const PrintedPage& page);

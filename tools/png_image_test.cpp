@@ -117,4 +117,38 @@ TEST(PngImage, HoldsThePageItsSizeAndResolution) {
   }
 }
 
+// The page's PNG: its rows compressed by another deflate (the browser's),
+// framed as printpreview frames its own: the same chunks but IDAT, which
+// holds that stream as it is, each with its right CRC.
+TEST(PngImage, FramesRowsThatAnotherDeflateCompressed) {
+  for (const auto& c : Pages) {
+    SCOPED_TRACE(c.width);
+    PrintedPage page;
+    page.language = c.language;
+    page.width = c.width;
+    page.height = c.height;
+    page.dots.assign(c.width / 8 * c.height, 0x5A);
+    const std::vector<std::uint8_t> rows = PngRows(page);
+    std::vector<std::uint8_t> fast(::compressBound(static_cast<uLong>(rows.size())));
+    uLongf size = static_cast<uLongf>(fast.size());
+    ASSERT_EQ(::compress2(fast.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 1),
+              Z_OK);
+    fast.resize(size);
+
+    const std::vector<Chunk> own = Chunks(PngImage(page));
+    const std::vector<Chunk> framed = Chunks(PngAround(page, fast));
+    ASSERT_EQ(own.size(), 4u);
+    ASSERT_EQ(framed.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(framed[i].type, own[i].type);
+      EXPECT_TRUE(framed[i].crcRight) << framed[i].type;
+      if (framed[i].type != "IDAT") {
+        EXPECT_EQ(framed[i].data, own[i].data) << framed[i].type;
+      }
+    }
+    EXPECT_EQ(framed[2].data, fast);
+    EXPECT_EQ(Inflated(framed[2].data, rows.size()), rows);
+  }
+}
+
 }  // namespace

@@ -329,3 +329,13 @@ StreamPreview PreviewStream(std::span<const std::uint8_t> stream,
   }
   return {std::move(result.page), ""};
 }
+
+PageResolution ResolutionOf(PrinterLanguage language) {
+  switch (language) {
+    case PrinterLanguage::EscP:
+      return {EscPDotsPerInchAcross, EscPDotsPerInchDown};
+    case PrinterLanguage::Pcl:
+      return {PclDotsPerInch, PclDotsPerInch};
+  }
+  return {};
+}

@@ -23,6 +23,13 @@ enum class PrinterLanguage {
   Pcl,   // pcxlaser: 150 dots per inch both ways
 };
 
+// The resolution of a page of `language`, in dots per inch.
+struct PageResolution {
+  unsigned across = 0;
+  unsigned down = 0;
+};
+PageResolution ResolutionOf(PrinterLanguage language);
+
 // The dots of the printed page, one bit each: rows of width / 8 bytes, the
 // top row first, bit 7 (0x80) of a byte the leftmost of its eight dots, a
 // set bit a printed dot. The width is a whole number of bytes, as both

@@ -28,9 +28,22 @@ function shownName(binary) {
   return fromUtf8.decode(bytesOfBinary(binary));
 }
 
-// A to Z match a to z, as in the host's folder (host/web/memory_folder.h).
+// The name as every run's folder matches it (host/web/memory_folder.h),
+// by that folder's own code; compiled at once at the first call (the wasm
+// is inside web_names.js), since every call of the folder needs it.
+let names = null;
 function folderKey(binary) {
-  return binary.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  if (!names) {
+    names = {};
+    createNames(names);
+  }
+  const size = binary.length;
+  const at = names._malloc(size + 1);
+  names.HEAPU8.set(bytesOfBinary(binary), at);
+  names._folder_matched_name(at, size);
+  const key = binaryOf(names.HEAPU8.subarray(at, at + size));
+  names._free(at);
+  return key;
 }
 
 // ---- The working folder.
@@ -555,21 +568,40 @@ function previewModule() {
   return previewer;
 }
 
+// Bytes the preview answers with: two words, where and how many.
+function previewBytes(preview, answer) {
+  const [at, size] = preview.HEAPU32.slice(answer >> 2, (answer >> 2) + 2);
+  return preview.HEAPU8.slice(at, at + size);
+}
+
+// The page as printpreview's PNG file (tools/png_frame.h), its rows
+// compressed by the browser's deflate.
+async function pagePng(page) {
+  const stream = new Blob([page.pngRows]).stream().pipeThrough(new CompressionStream('deflate'));
+  const compressed = new Uint8Array(await new Response(stream).arrayBuffer());
+  const preview = await previewModule();
+  const data = preview._malloc(compressed.length + 1);
+  preview.HEAPU8.set(compressed, data);
+  const png = previewBytes(preview, preview._preview_png(page.languageCode, page.width, page.height,
+                                                          data, compressed.length));
+  preview._free(data);
+  return png;
+}
+
 // The page that `bytes` prints, as printpreview reads it, or its refusal.
 async function readStream(bytes) {
   const preview = await previewModule();
   const data = preview._malloc(bytes.length + 1);
   preview.HEAPU8.set(bytes, data);
   const at = preview._preview_read(data, bytes.length, -1) >> 2;
-  const words = preview.HEAPU32.slice(at, at + 8);
+  const words = preview.HEAPU32.slice(at, at + 10);
   preview._free(data);
-  const [made, language, width, height, dots, dotsSize, message, messageSize] = words;
+  const [made, language, width, height, dots, dotsSize, message, messageSize, dpiX, dpiY] = words;
   if (!made) return {message: fromUtf8.decode(preview.HEAPU8.slice(message, message + messageSize))};
   return {
-    width, height,
+    width, height, dpiX, dpiY, languageCode: language,
     dots: preview.HEAPU8.slice(dots, dots + dotsSize),
-    dpiX: language === 1 ? 150 : 80,
-    dpiY: language === 1 ? 150 : 72,
+    pngRows: previewBytes(preview, preview._preview_png_rows()),
     language: language === 1 ? 'PCL, pcxlaser' : 'ESC/P, pcxdot',
   };
 }
@@ -606,8 +638,8 @@ async function showPreview(name, bytes, pngName) {
   let blob = null;
   let pngBytes = null;
   if (!result.message) {
-    blob = await pagePng(result);
-    pngBytes = new Uint8Array(await blob.arrayBuffer());
+    pngBytes = await pagePng(result);
+    blob = new Blob([pngBytes], {type: 'image/png'});
     if (pngName) {
       folder.put(binaryOf(utf8.encode(pngName)), pngBytes, false);
       showFolder();

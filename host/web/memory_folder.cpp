@@ -14,6 +14,12 @@ char Folded(char c) {
 
 }  // namespace
 
+std::string MemoryFolder::MatchedName(std::string_view name) {
+  std::string matched(name);
+  std::transform(matched.begin(), matched.end(), matched.begin(), Folded);
+  return matched;
+}
+
 // Open and Create refuse what names no file: the folder itself, as a
 // directory is refused (5), nothing (2) and a file of a subfolder, which
 // this flat folder has none of (3).

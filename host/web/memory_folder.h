@@ -36,6 +36,11 @@ class MemoryFolder {
                          std::size_t size) = 0;
   };
 
+  // The name as the folder matches it: A to Z made a to z, every other
+  // byte as it is. Two names lead to one file when these are equal; the
+  // page keys its own copy of the folder by it.
+  static std::string MatchedName(std::string_view name);
+
   // `observer` may be null; it must outlive the folder otherwise.
   explicit MemoryFolder(Observer* observer) : observer_(observer) {}
 

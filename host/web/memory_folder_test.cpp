@@ -225,3 +225,27 @@ TEST(MemoryFolder, OpenFilesKeepTheirBytesWhateverTheFolderBecomes) {
 }
 
 }  // namespace
+
+// Only A to Z are folded: the other bytes, those of a UTF-8 name among
+// them, stay as they are, so that "É" and "é" are two files.
+TEST(MemoryFolder, MatchedNameFoldsOnlyAToZ) {
+  constexpr struct {
+    const char* name;
+    const char* matched;
+  } cases[] = {
+      {"PCXDOT.PRN", "pcxdot.prn"},
+      {"Sample-2.Pcx", "sample-2.pcx"},
+      {"@[`{Z_a", "@[`{z_a"},
+      {"\xC3\x89T\xC3\xA9", "\xC3\x89t\xC3\xA9"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MemoryFolder::MatchedName(c.name), c.matched) << c.name;
+  }
+  // The folder itself matches names so.
+  MemoryFolder folder(nullptr);
+  PutText(folder, "\xC3\x89T\xC3\xA9.txt", "x");
+  std::uint64_t size = 0;
+  EXPECT_EQ(folder.FindFirst("\xC3\x89t\xC3\xA9.TXT", size), 0);
+  EXPECT_EQ(folder.FindFirst("\xC3\xA9t\xC3\xA9.txt", size), FileNotFound);
+}
