@@ -115,14 +115,13 @@ endif()
 
 # The manual pages stay true: groff formats them without a warning, and
 # every example session in them runs as shown, with the installed names of
-# the programs. pcxdot and pcxlaser run there as builds whose LPT1 is a file
-# of the test's own, which it makes empty before each session (as if the
+# the programs. pcxdot and pcxlaser run there as their test builds, whose
+# LPT1 is a file in the test's folder, a link to the capture file that the
+# sessions name, which the test makes empty before each session (as if the
 # printer were there) or removes for the session without a printer.
 if(TOOLSET_TESTS AND NOT WIN32)
   find_package(Python3 COMPONENTS Interpreter)
   set(man_work ${PROJECT_BINARY_DIR}/tests/man_examples)
-  toolset_capture_build(man_pcxdot pcxdot ${man_work}/lpt1.prn)
-  toolset_capture_build(man_pcxlaser pcxlaser ${man_work}/lpt1.prn)
   add_test(NAME man_pages_without_warnings
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme/man_warnings.sh ${man_pages_plain})
   set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77 LABELS "slow;docs")
@@ -130,23 +129,21 @@ if(TOOLSET_TESTS AND NOT WIN32)
     toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
               ${man_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
-              ${man_work}/lpt1.prn
+              ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview>
-              pcxdot=$<TARGET_FILE:man_pcxdot> pcxlaser=$<TARGET_FILE:man_pcxlaser>
+              pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${man_pages_plain})
     set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
     # The users' README the same way, in a folder of its own.
     set(users_work ${PROJECT_BINARY_DIR}/tests/users_readme)
-    toolset_capture_build(users_pcxdot pcxdot ${users_work}/lpt1.prn)
-    toolset_capture_build(users_pcxlaser pcxlaser ${users_work}/lpt1.prn)
     toolset_add_test(NAME users_readme_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py users
               ${users_work} ${toolset_full_examples} ${PROJECT_SOURCE_DIR}/examples
-              ${users_work}/lpt1.prn
+              ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview>
-              pcxdot=$<TARGET_FILE:users_pcxdot> pcxlaser=$<TARGET_FILE:users_pcxlaser>
+              pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${toolset_readme})
     set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
   endif()

@@ -211,7 +211,8 @@ def main(argv):
                  f"{capacity} that the line holds")
     signal_cases(programs, work, streams)
     typed_interrupt_cases(programs, work, streams)
-    for _, lpt1 in programs.values():
+    # Both programs may print to the one file of the folder.
+    for lpt1 in {lpt1 for _, lpt1 in programs.values()}:
         os.remove(lpt1)
     if failures == 0:
         print("every ending in the middle of a print passed")

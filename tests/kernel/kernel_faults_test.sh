@@ -19,10 +19,11 @@
 # the failure).
 #
 # Arguments: injected|real, const2dbf, dbf2const, a pcxdot and a pcxlaser
-# built with LPT1 at the paths given after each, the examples directory, a
-# scratch directory and the failure_places tool, which prints the table of
-# failure places (testing/failure_places.h): a case names the place of its
-# run-time error by program and step, as {const2dbf.ReadRecords}.
+# whose LPT1 is the file given after each, in the scratch directory that
+# they run in, the examples directory, that scratch directory and the
+# failure_places tool, which prints the table of failure places
+# (testing/failure_places.h): a case names the place of its run-time error
+# by program and step, as {const2dbf.ReadRecords}.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 mode=$1
@@ -326,7 +327,7 @@ run_injected() {
     out) path=out.txt ;;
     kdt) path=sample.kdt ;;
     pcx) path=page.pcx ;;
-    lpt) path=$lpt1 ;;
+    lpt) path=${lpt1##*/} ;; # the printer: a name in this folder
     *) path=$where ;;
   esac
   if [ "$where" = tty ]; then
