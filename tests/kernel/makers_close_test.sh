@@ -17,29 +17,30 @@ work=$5
 e2e_start "$work"
 need_strace
 
-# maker | output | command (the output's name last)
-cases() {
-  cat <<CASES
-make_sample|sample.kdt|$make_sample $examples/sample.txt sample.kdt
-make_extreme_constants|extreme.kdt|$make_extreme_constants extreme.kdt
-make_test_page|page.pcx|$make_test_page page.pcx
-CASES
-}
-
-while IFS='|' read -r maker output command; do
+# Each maker: its output and its command (the output's name last), as
+# words of their own, so that a path with a blank stays one word.
+for maker in make_sample make_extreme_constants make_test_page; do
+  case $maker in
+    make_sample) output=sample.kdt
+      command=("$make_sample" "$examples/sample.txt" "$output") ;;
+    make_extreme_constants) output=extreme.kdt
+      command=("$make_extreme_constants" "$output") ;;
+    make_test_page) output=page.pcx
+      command=("$make_test_page" "$output") ;;
+  esac
   # Without a fault the file is made; with the output's close failing the
   # maker reports it.
   rm -f "$output"
-  $command > out.txt 2> err.txt
+  "${command[@]}" > out.txt 2> err.txt
   expect_code "$maker, no fault" 0 $?
   [ -s "$output" ] || fail "$maker, no fault: no $output made"
   rm -f "$output"
   # The name as the maker gives it, and as the descriptor's link shows it
   # (the file is not there yet when strace starts).
   strace -f -qq -o /dev/null -P "$output" -P "$(realpath -m "$output")" \
-    -e inject=close:error=EIO $command > out.txt 2> err.txt
+    -e inject=close:error=EIO "${command[@]}" > out.txt 2> err.txt
   expect_code "$maker, failed close" 1 $?
   grep -qx "$maker: cannot write $output" err.txt ||
     fail "$maker, failed close: no \"cannot write\" message: $(cat err.txt)"
-done < <(cases)
+done
 e2e_end "every maker reports a failed close of its output"
