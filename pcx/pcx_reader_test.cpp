@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/checked_io.h"
-#include "common/fake_platform.h"
 #include "common/stop.h"
 #include "pcx/pcx_test_image.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 
