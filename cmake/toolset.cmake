@@ -62,6 +62,18 @@ function(toolset_capture_build target program lpt1)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endfunction()
 
+# The printer of the one test build of each printing program, test_pcxdot
+# and test_pcxlaser (built in their folders): the file of this relative
+# name in the folder that the program runs in. Each test that runs them
+# sets that up in a folder of its own, so tests that print run at the same
+# time. Windows takes LPT1 (with any extension) for its printer port, so
+# its test builds print to a file of another name.
+if(WIN32)
+  set(TOOLSET_TEST_PRINTER "printer.prn")
+else()
+  set(TOOLSET_TEST_PRINTER "LPT1")
+endif()
+
 # add_test for a command that runs built programs, such as a test script
 # given their paths. Natively it is add_test. In a build for another machine
 # each $<TARGET_FILE:program> in it becomes <build>/emulated/<program>, a

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/checked_io.h"
-#include "common/fake_platform.h"
 #include "common/stop.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

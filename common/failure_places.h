@@ -91,14 +91,6 @@ inline constexpr FailurePlace FailurePlaces[] = {
     {"pcxlaser", "PrinterClosed", {0x1402, 0x0008}},
 };
 
-// Whether the table has a place for `step` of `program`.
-consteval bool HasPlace(std::string_view program, std::string_view step) {
-  for (const FailurePlace& row : FailurePlaces) {
-    if (row.program == program && row.step == step) return true;
-  }
-  return false;
-}
-
 // Never defined, and not constexpr: a compile-time check that reaches it
 // fails to compile, its name in the message, in any build (one without
 // exceptions too).

@@ -6,7 +6,7 @@
 
 #include "common/checked_io.h"
 #include "common/console.h"
-#include "common/fake_platform.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

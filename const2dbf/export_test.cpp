@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/fake_platform.h"
 #include "constants/chelator_record.h"
 #include "constants/real6.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/real6.h"
 #include "testing/exact_real6.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

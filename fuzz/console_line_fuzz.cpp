@@ -22,8 +22,8 @@
 
 #include "common/checked_io.h"
 #include "common/console.h"
-#include "common/fake_platform.h"
 #include "common/stop.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

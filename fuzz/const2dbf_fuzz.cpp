@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/format_constant.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "constants/parse_constant.h"
 #include "dbf2const/import.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

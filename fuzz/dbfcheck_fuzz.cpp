@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "dbf2const/import.h"
+#include "testing/fake_platform.h"
 #include "tools/table_check.h"
 
 namespace {

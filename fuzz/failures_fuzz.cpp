@@ -27,13 +27,13 @@
 #include <utility>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "dbf2const/import.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/bounded_image.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/bounded_image.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

@@ -20,12 +20,10 @@ namespace {
 
 // A step of the reader, the last four digits of its place: the same under
 // the reader module of either program, as the table of failure places
-// gives it. A step that pcxlaser's reader never takes (BandDecoded) is
-// pcxdot's alone.
+// gives it.
 consteval std::uint16_t ReaderStep(std::string_view step) {
   const Place dot = PlaceOf("pcxdot", step);
   if (dot.module != ReaderModuleOf("pcxdot")) FailurePlaceCheckFailed();
-  if (!HasPlace("pcxlaser", step)) return dot.step;
   const Place laser = PlaceOf("pcxlaser", step);
   // The programs' readers must agree in this step.
   if (laser.module != ReaderModuleOf("pcxlaser") || laser.step != dot.step) {
@@ -43,7 +41,6 @@ constexpr std::uint16_t OpenFailed = ReaderStep("OpenFailed");
 constexpr std::uint16_t QuestionShown = ReaderStep("QuestionShown");
 constexpr std::uint16_t AnswerRead = ReaderStep("AnswerRead");
 constexpr std::uint16_t Declined = ReaderStep("Declined");
-constexpr std::uint16_t BandDecoded = ReaderStep("BandDecoded");
 
 // Code bytes from 0xC0 up start runs, 0xC0 itself one of count 0.
 constexpr std::uint8_t RunCode = 0xC0;
@@ -216,13 +213,6 @@ void DecodeImageRow(PcxRun& run, std::span<std::uint8_t> row, Place place) {
       row[i - 1] = value;
     }
     c += count;
-  }
-}
-
-void DecodeBand(PcxRun& run) {
-  run.reader.band = {};
-  for (auto& row : run.reader.band) {
-    DecodeImageRow(run, RowColumns(run, row), At(run, BandDecoded));
   }
 }
 

@@ -43,12 +43,6 @@ consteval std::uint16_t ReaderModuleOf(std::string_view program) {
   return PlaceOf(program, "PromptShown").module;
 }
 
-// Eight decoded image rows, inverted so that a set bit is a dot to print.
-// Row 1 is the top row; within a byte, bit 7 (0x80) is the leftmost pixel.
-constexpr std::size_t BandRows = 8;
-constexpr std::size_t BandColumns = 80;  // bytes
-using BandBuffer = std::array<std::array<std::uint8_t, BandColumns>, BandRows>;
-
 // The characters of a typed image name that the reader keeps.
 constexpr std::size_t ImageNameLength = 79;
 constexpr std::size_t ImageBlock = 4096;  // bytes per read of the file
@@ -65,7 +59,6 @@ struct ReaderState {
   std::int16_t ImageLength = 0;
   std::uint16_t BytesPerLine = 0;
   bool IsMonochrome = false;
-  BandBuffer band = {};
   // The image data after the header, one block at a time.
   std::array<std::uint8_t, ImageBlock> block = {};
   std::size_t blockPosition = 0;  // next byte, 0-based
@@ -107,12 +100,6 @@ struct PcxDialogue {
 // the columns that a decoded row fills.
 std::span<std::uint8_t> RowColumns(const PcxRun& run,
                                    std::span<std::uint8_t> row);
-
-// Sets all 640 bytes of the band to 0, then decodes the next eight image
-// rows into its rows 1 to 8. Rows cut short by the end of the file keep
-// their zeros; the end of the file is not an error. A failed read of the
-// file stops the program.
-void DecodeBand(PcxRun& run);
 
 // Decodes the next image row into every byte of `row` (RowColumns gives
 // the bytes of an image row); bytes the row does not reach are left as

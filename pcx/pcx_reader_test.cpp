@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "common/checked_io.h"
-#include "common/fake_platform.h"
 #include "common/stop.h"
 #include "pcx/pcx_test_image.h"
+#include "pcxdot/dot_print.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 
@@ -28,14 +29,15 @@ int bandsToDecode = 0;
 std::vector<BandBuffer> decoded;
 ReaderState confirmed;  // the reader after the dialogue returned
 
-// The dialogue as a program of its own, then the bands asked for; it ends
-// with exit code Confirmed when the dialogue returned.
-int DialogueThenBands(PcxRun& run) {
+// The dialogue as a program of its own, then the bands asked for (pcxdot's
+// band decoding); it ends with exit code Confirmed when the dialogue
+// returned.
+int DialogueThenBands(DotRun& run) {
   decoded.clear();
   if (const auto ended = AskPcxFile(run, *dialogue)) return *ended;
   for (int band = 1; band <= bandsToDecode; ++band) {
     DecodeBand(run);
-    decoded.push_back(run.reader.band);
+    decoded.push_back(run.state.band);
   }
   confirmed = run.reader;
   return EndRun(run, {0x7E57, 0x0001}, Confirmed);

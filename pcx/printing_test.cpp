@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 #include "testing/print_run.h"
 
 namespace {

@@ -22,6 +22,9 @@ constexpr Place ResetSent = Step("ResetSent");
 constexpr Place ImageClosed = Step("ImageClosed");
 constexpr Place Finished = Step("Finished");
 constexpr Place PrinterClosed = Step("PrinterClosed");
+// A step of pcxdot's reader that pcxlaser's never takes.
+constexpr Place BandDecoded = Step("BandDecoded");
+static_assert(BandDecoded.module == ReaderModule);
 
 // The widest image fills the band: 80 bytes a row.
 constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
@@ -37,10 +40,10 @@ constexpr PrintSteps DotSteps{{ReaderModule, BandColumns, "BAD LINE LENGTH"},
 // printer columns of byte columns 1 to BytesPerLine, then CR LF; the whole
 // line in one write.
 void SendBand(DotRun& run) {
-  const std::size_t columns = RowColumns(run, run.reader.band[0]).size();
+  const std::size_t columns = RowColumns(run, run.state.band[0]).size();
   auto data = std::span(run.state.line).subspan(BandCommandSize);
   for (std::size_t c = 1; c <= columns; ++c) {
-    const auto dots = ColumnBytes(run.reader.band, c);
+    const auto dots = ColumnBytes(run.state.band, c);
     std::copy(dots.begin(), dots.end(), data.subspan(8 * (c - 1)).begin());
   }
   std::copy(BandLineEnd.begin(), BandLineEnd.end(),
@@ -67,6 +70,13 @@ void PrintBands(DotRun& run) {
 }
 
 }  // namespace
+
+void DecodeBand(DotRun& run) {
+  run.state.band = {};
+  for (auto& row : run.state.band) {
+    DecodeImageRow(run, RowColumns(run, row), BandDecoded);
+  }
+}
 
 std::array<std::uint8_t, BandCommandSize> BandCommand(
     std::uint16_t bytesPerLine) {

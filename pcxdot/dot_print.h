@@ -10,7 +10,13 @@
 #include "pcx/pcx_reader.h"
 #include "pcxdot/esc_p.h"
 
-// A band of the reader's buffer is one band of the printer.
+// Eight decoded image rows, inverted so that a set bit is a dot to print.
+// Row 1 is the top row; within a byte, bit 7 (0x80) is the leftmost pixel.
+constexpr std::size_t BandRows = 8;
+constexpr std::size_t BandColumns = 80;  // bytes
+using BandBuffer = std::array<std::array<std::uint8_t, BandColumns>, BandRows>;
+
+// A band of the buffer is one band of the printer.
 static_assert(BandRows == BandPins && BandColumns == WidestBandBytes);
 
 // ESC * 4 n1 n2: a bit image at 80 dots per inch of n = 8 x BytesPerLine
@@ -25,6 +31,7 @@ std::array<std::uint8_t, 8> ColumnBytes(const BandBuffer& band, std::size_t c);
 // What the program keeps during a run.
 struct DotState {
   std::int16_t BandNumber = 0;
+  BandBuffer band = {};
   // One band as it goes to the printer in a single write: the BandCommand,
   // eight data bytes per byte column printed, then CR LF.
   std::array<std::uint8_t,
@@ -33,6 +40,12 @@ struct DotState {
 };
 
 using DotRun = PrintRunOf<DotState>;
+
+// Sets all 640 bytes of the band to 0, then decodes the next eight image
+// rows into its rows 1 to 8. Rows cut short by the end of the file keep
+// their zeros; the end of the file is not an error. A failed read of the
+// file stops the program.
+void DecodeBand(DotRun& run);
 
 // The whole program, from the printer's open to the flush of the final
 // message; returns its exit code. A run-time error ends it inside.

@@ -1,8 +1,8 @@
 #!/bin/bash
-# Runs a build of pcxlaser whose LPT1 is the path $2, in the scratch
-# directory $3: the path is made a capture file, a link to /dev/full, or is
-# removed, and the console, the printer bytes and the exit code of each run
-# are compared byte for byte.
+# Runs a build of pcxlaser whose LPT1 is the path $2, a file of the scratch
+# directory $3, where it runs: the path is made a capture file, a link to
+# /dev/full, or is removed, and the console, the printer bytes and the exit
+# code of each run are compared byte for byte.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../testing/e2e.sh" || exit 1
 source "$here/../pcx/end_to_end_lib.sh" || exit 1

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "pcx/pcx_test_image.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 #include "testing/print_run.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "common/fake_platform.h"
 #include "common/platform.h"
+#include "testing/fake_platform.h"
 
 // RunDotPrint or RunLaserPrint.
 using PrintProgram = FakeProgram;

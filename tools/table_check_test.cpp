@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/dbase_table.h"
 #include "dbf2const/import.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

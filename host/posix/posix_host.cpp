@@ -329,8 +329,8 @@ int CloseDescriptor(int fd) {
   return ::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
-}  // namespace
-
+// How a host errno becomes a DOS error number, by the kind of operation:
+// the tables above, the first that has the error.
 int DosErrorOf(HostCall call, int hostError) {
   if (call == HostCall::FileWrite || call == HostCall::Close) {
     if (const int dos = Find(FileWriteErrors, hostError)) return dos;
@@ -344,6 +344,8 @@ int DosErrorOf(HostCall call, int hostError) {
   if (const int dos = Find(CommonErrors, hostError)) return dos;
   return DefaultDosError(call);
 }
+
+}  // namespace
 
 PosixHost::PosixHost(const char* printerPath, bool makeCapture)
     : makeCapture_(makeCapture) {

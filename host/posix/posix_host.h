@@ -69,6 +69,3 @@ class PosixHost final : public Platform {
   bool outputIsFile_ = false;
   bool outputIsDevice_ = false;
 };
-
-// How a host errno becomes a DOS error number, by the kind of operation.
-int DosErrorOf(HostCall call, int hostError);

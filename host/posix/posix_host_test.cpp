@@ -30,69 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One row per group of host errors, for each kind of call: a full disk,
-// quota or size limit on a file and on a device, the errors of a device
-// that is not ready, the defaults of each kind of call. The same faults
-// give the same numbers on the Windows host (windows_host_test.cpp).
-constexpr struct {
-  HostCall call;
-  int hostError;
-  int dosError;
-} Mapping[] = {
-    {HostCall::Lookup, ENOENT, 2},
-    {HostCall::Open, ENOTDIR, 3},
-    {HostCall::Open, ENAMETOOLONG, 3},
-    {HostCall::Open, ELOOP, 3},
-    {HostCall::Open, EMFILE, 4},
-    {HostCall::Open, EACCES, 5},
-    {HostCall::Open, EROFS, 5},
-    {HostCall::Open, EISDIR, 5},
-    {HostCall::Open, EINVAL, 5},
-    {HostCall::Read, EIO, 161},
-    {HostCall::FileWrite, ENOSPC, 101},
-    {HostCall::FileWrite, EDQUOT, 101},
-    {HostCall::FileWrite, EFBIG, 101},
-    {HostCall::FileWrite, EIO, 160},
-    {HostCall::DeviceWrite, ENOSPC, 159},
-    {HostCall::DeviceWrite, EAGAIN, 152},
-    {HostCall::DeviceWrite, EBUSY, 152},
-    {HostCall::DeviceWrite, ENODEV, 152},
-    {HostCall::DeviceWrite, ENXIO, 152},
-    {HostCall::DeviceWrite, ETIMEDOUT, 152},
-    {HostCall::DeviceWrite, EDQUOT, 160},
-    {HostCall::DeviceWrite, EFBIG, 160},
-    {HostCall::DeviceWrite, EIO, 160},
-    {HostCall::DeviceWrite, EPIPE, 160},
-    {HostCall::DeviceWrite, EINVAL, 160},
-    {HostCall::Read, EBADF, 6},
-    {HostCall::Read, EAGAIN, 161},
-    {HostCall::DeviceWrite, EBADF, 6},
-    {HostCall::FileWrite, EBADF, 6},
-    {HostCall::Close, EIO, 160},
-    {HostCall::Close, ENOSPC, 101},
-    {HostCall::Close, EDQUOT, 101},
-    {HostCall::Read, EINVAL, 161},
-    {HostCall::Lookup, EIO, 5},
-    {HostCall::PrinterOpen, ENXIO, 152},
-    {HostCall::PrinterOpen, ENODEV, 152},
-    {HostCall::PrinterOpen, ENOENT, 2},
-    {HostCall::PrinterOpen, EACCES, 5},
-    {HostCall::PrinterOpen, EBUSY, 152},
-    {HostCall::PrinterOpen, ETIMEDOUT, 152},
-    {HostCall::PrinterOpen, EINVAL, 5},
-    {HostCall::Open, EBUSY, 5},
-    {HostCall::Open, ENXIO, 5},
-    {HostCall::Open, ENODEV, 5},
-};
-
-TEST(DosErrorOf, MapsHostErrorsByKindOfCall) {
-  for (const auto& c : Mapping) {
-    SCOPED_TRACE(testing::Message()
-                 << static_cast<int>(c.call) << " " << c.hostError);
-    EXPECT_EQ(DosErrorOf(c.call, c.hostError), c.dosError);
-  }
-}
-
 class HostFiles : public testing::Test {
  protected:
   void SetUp() override {

@@ -7,8 +7,9 @@
 # of it when the console's text is shorter than a block), and none of the
 # console's text.
 #
-# Arguments: a pcxdot and a pcxlaser built with LPT1 at the paths given
-# after each, and a scratch directory.
+# Arguments: a pcxdot and a pcxlaser whose LPT1 is the path given after
+# each (a file in the scratch directory, where they run; it may be the same
+# for both), and the scratch directory.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 source "$here/../../pcx/end_to_end_lib.sh" || exit 1

@@ -9,8 +9,9 @@
 #   - a printer that is out of paper (/dev/full as LPT1) and one that stops
 #     taking bytes in the middle of a print (a pipe whose reader leaves).
 #
-# Arguments: const2dbf, dbf2const, a pcxdot and a pcxlaser built with LPT1
-# at the paths given after each, and a scratch directory.
+# Arguments: const2dbf, dbf2const, a pcxdot and a pcxlaser whose LPT1 is
+# the path given after each (a file in the scratch directory, where they
+# run; it may be the same for both), and the scratch directory.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 source "$here/../../pcx/end_to_end_lib.sh" || exit 1

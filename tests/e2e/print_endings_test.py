@@ -3,12 +3,13 @@ serial printer.
 
     print_endings_test.py PCXDOT DOT-LPT1 PCXLASER LASER-LPT1 WORK
 
-PCXDOT and PCXLASER are built with LPT1 at the paths DOT-LPT1 and
-LASER-LPT1, which this test turns into links to its own pseudo-terminals.
-The printer is a pseudo-terminal set up as a user sets up a serial printer
-(opost onlcr ixon ixoff, 9600 bit/s) that nobody reads: the print blocks
-once the line is full, so that whatever happens after its first byte
-arrives happens in the middle of the print. Two tables of cases:
+PCXDOT and PCXLASER print to LPT1 at the paths DOT-LPT1 and LASER-LPT1
+(files of WORK, where they run; the same path for both when they print to
+the one file there), which this test turns into links to its own
+pseudo-terminals. The printer is a pseudo-terminal set up as a user sets up
+a serial printer (opost onlcr ixon ixoff, 9600 bit/s) that nobody reads: the
+print blocks once the line is full, so that whatever happens after its first
+byte arrives happens in the middle of the print. Two tables of cases:
 
 - each signal whose default ends a program, sent then: the program ends by
   that signal (SIGINT and SIGQUIT: exit code 255), and the printer's
@@ -211,7 +212,8 @@ def main(argv):
                  f"{capacity} that the line holds")
     signal_cases(programs, work, streams)
     typed_interrupt_cases(programs, work, streams)
-    for _, lpt1 in programs.values():
+    # Both programs may print to the one file of the folder.
+    for lpt1 in {lpt1 for _, lpt1 in programs.values()}:
         os.remove(lpt1)
     if failures == 0:
         print("every ending in the middle of a print passed")

@@ -2,9 +2,10 @@
 
     terminal_test.py CONST2DBF DBF2CONST PCXDOT DOT-LPT1 PCXLASER LASER-LPT1 WORK
 
-PCXDOT and PCXLASER are built with LPT1 at the paths DOT-LPT1 and
-LASER-LPT1, which this test turns into links to its own pseudo-terminals
-and capture files. Three tables of cases:
+PCXDOT and PCXLASER print to LPT1 at the paths DOT-LPT1 and LASER-LPT1
+(files of WORK, where they run; the same path for both when they print to
+the one file there), which this test turns into links to its own
+pseudo-terminals and capture files. Three tables of cases:
 
 - a pseudo-terminal as the printer (a serial printer), set up by the user
   with flow control (ixon ixoff), output processing (opost onlcr), a speed

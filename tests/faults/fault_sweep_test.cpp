@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "common/dos_errors.h"
-#include "common/fake_platform.h"
 #include "const2dbf/export.h"
 #include "constants/chelator_record.h"
 #include "constants/real6.h"
@@ -30,6 +29,7 @@
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/failure_places.h"
+#include "testing/fake_platform.h"
 
 namespace {
 

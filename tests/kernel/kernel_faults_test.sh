@@ -19,10 +19,11 @@
 # the failure).
 #
 # Arguments: injected|real, const2dbf, dbf2const, a pcxdot and a pcxlaser
-# built with LPT1 at the paths given after each, the examples directory, a
-# scratch directory and the failure_places tool, which prints the table of
-# failure places (testing/failure_places.h): a case names the place of its
-# run-time error by program and step, as {const2dbf.ReadRecords}.
+# whose LPT1 is the file given after each, in the scratch directory that
+# they run in, the examples directory, that scratch directory and the
+# failure_places tool, which prints the table of failure places
+# (testing/failure_places.h): a case names the place of its run-time error
+# by program and step, as {const2dbf.ReadRecords}.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 mode=$1
@@ -246,6 +247,7 @@ d2c|K.KDT|openat:error=EINTR:when=1|0|ok|made=good
 c2d|kdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
 c2d|kdt|read:error=EINVAL:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
 c2d|kdt|read:error=EBADF:when=3|6|<C1>Runtime error 006 at {const2dbf.ReadRecords}.\r\n|made=none
+c2d|kdt|read:error=EAGAIN:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
 c2d|kdt|read:retval=0:when=3|100|<C1>Runtime error 100 at {const2dbf.ReadRecords}.\r\n|made=none
 c2d|kdt|read:error=EINTR:when=3|0|ok|made=good
 d2c|T.DBF|read:error=EIO:when=1|161|<D1>Runtime error 161 at {dbf2const.ReadTable}.\r\n|made=none
@@ -305,6 +307,8 @@ dot|lpt|write:error=ETIMEDOUT:when=2|152|<DOT>Runtime error 152 at {pcxdot.BandS
 dot|lpt|write:error=EIO:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
 dot|lpt|write:error=EPIPE:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
 dot|lpt|write:error=EINVAL:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EDQUOT:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
+dot|lpt|write:error=EFBIG:when=2|160|<DOT>Runtime error 160 at {pcxdot.BandSent}.\r\n|lpt=5
 dot|lpt|write:error=EBADF:when=2|6|<DOT>Runtime error 006 at {pcxdot.BandSent}.\r\n|lpt=5
 dot|lpt|write:error=EINTR:when=2|0|ok|lpt=good
 laser|lpt|write:error=ENOSPC:when=2|159|<DOT>Runtime error 159 at {pcxlaser.RowSent}.\r\n|lpt=11
@@ -326,7 +330,7 @@ run_injected() {
     out) path=out.txt ;;
     kdt) path=sample.kdt ;;
     pcx) path=page.pcx ;;
-    lpt) path=$lpt1 ;;
+    lpt) path=${lpt1##*/} ;; # the printer: a name in this folder
     *) path=$where ;;
   esac
   if [ "$where" = tty ]; then

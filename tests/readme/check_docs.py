@@ -1,8 +1,8 @@
 """Runs what the README and the manual pages show, and compares.
 
     check_docs.py readme README.md SOURCE WORK NAME=PROGRAM...
-    check_docs.py man WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- PAGE...
-    check_docs.py users WORK DOCDIR SAMPLES LPT1 NAME=PROGRAM... -- README
+    check_docs.py man WORK DOCDIR SAMPLES PRINTER NAME=PROGRAM... -- PAGE...
+    check_docs.py users WORK DOCDIR SAMPLES PRINTER NAME=PROGRAM... -- README
 
 readme: every fenced block of README.md that holds commands runs in the
 scratch folder WORK, in order, so that a block may use what an earlier one
@@ -25,17 +25,18 @@ the installed copy holds none.
 
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
-(pcxdot and pcxlaser given are builds whose LPT1 is the file LPT1, which
-is made empty before each session, as a printer would be there) and the
-samples of DOCDIR taken from SAMPLES. An example after the comment
-.\\" not run: REASON is not run; after .\\" session: no printer, LPT1 is
-removed first.
+(pcxdot and pcxlaser given are builds whose LPT1 is the file PRINTER of
+the folder they run in; in WORK that is a link to lpt1.prn, the capture
+file that the sessions name, which is made empty before each session, as
+a printer would be there) and the samples of DOCDIR taken from SAMPLES.
+An example after the comment .\\" not run: REASON is not run; after
+.\\" session: no printer, lpt1.prn is removed first.
 
 users: the installed README of the users (doc/README.md.in as a build
 fills it in) is run as the manual pages are: its session blocks on a
 pseudo-terminal and its sh blocks, in order, with the installed names of
-the programs and the samples of DOCDIR taken from SAMPLES, LPT1 made empty
-before each block. A block after <!-- not run: REASON --> is not run.
+the programs and the samples of DOCDIR taken from SAMPLES, lpt1.prn made
+empty before each block. A block after <!-- not run: REASON --> is not run.
 """
 
 import os
@@ -350,16 +351,24 @@ def man_examples(text):
 SAMPLES_LINK = "samples"
 
 
-def prepare_installed_work(work, samples):
+# The capture file that the sessions name, as a user's capture build of
+# the programs would print to it.
+CAPTURE = "lpt1.prn"
+
+
+def prepare_installed_work(work, samples, printer):
+    """The capture file's path in WORK, whose file PRINTER links to it."""
     if os.path.isdir(work):
         shutil.rmtree(work)
     os.makedirs(work)
     os.symlink(os.path.abspath(samples), os.path.join(work, SAMPLES_LINK))
+    os.symlink(CAPTURE, os.path.join(work, printer))
+    return os.path.join(work, CAPTURE)
 
 
-def check_man(work, docdir, samples, lpt1, programs, pages):
+def check_man(work, docdir, samples, printer, programs, pages):
     report = Report("manual pages")
-    prepare_installed_work(work, samples)
+    lpt1 = prepare_installed_work(work, samples, printer)
     bin_dir = os.path.join(work, "bin")
     link_programs(programs, bin_dir)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -386,9 +395,9 @@ def check_man(work, docdir, samples, lpt1, programs, pages):
     report.finish()
 
 
-def check_users(work, docdir, samples, lpt1, programs, readme):
+def check_users(work, docdir, samples, printer, programs, readme):
     report = Report("users' README")
-    prepare_installed_work(work, samples)
+    lpt1 = prepare_installed_work(work, samples, printer)
     bin_dir = os.path.join(work, "bin")
     link_programs(programs, bin_dir)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))

@@ -16,8 +16,9 @@
 # dosdevices/lpt1 link (none at all: no printer). NATIVE-BIN is the bin
 # folder of a native build with its tests: its converters and printpreview
 # run from there, its printing programs from the tests folder beside it
-# (pcxdot_capture, pcxlaser_capture, whose LPT1 is pcxdot_lpt1 and
-# pcxlaser_lpt1 there), and make_extreme_constants from its tools folder.
+# (their test builds test_pcxdot and test_pcxlaser, whose LPT1 is the file
+# LPT1 of the run's folder), and make_extreme_constants from its tools
+# folder.
 #
 # Beyond the comparisons: Ctrl-C at a prompt (Wine turns SIGINT into the
 # console's Ctrl-C event), a standard output whose reader has gone, and
@@ -42,7 +43,7 @@ lpt1_link=$WINEPREFIX/dosdevices/lpt1
 
 for program in "$winbin"/{const2dbf,dbf2const,pcxdot,pcxlaser,printpreview}.exe \
     "$native_bin"/{const2dbf,dbf2const,printpreview} \
-    "$native_tests"/{pcxdot,pcxlaser}_capture "$native_tools/make_extreme_constants"; do
+    "$native_tests"/test_{pcxdot,pcxlaser} "$native_tools/make_extreme_constants"; do
   if [ ! -x "$program" ]; then
     echo "compare_test: no $program" >&2
     exit 1
@@ -100,7 +101,7 @@ cd "$work" || exit 1
 # The command of PROGRAM on host SIDE, in the array `command`.
 command_of() {
   case $1:$2 in
-    linux:pcxdot | linux:pcxlaser) command=("$native_tests/$2_capture") ;;
+    linux:pcxdot | linux:pcxlaser) command=("$native_tests/test_$2") ;;
     linux:*) command=("$native_bin/$2") ;;
     windows:*) command=("$wine_run" "$winbin/$2.exe") ;;
   esac
@@ -117,7 +118,7 @@ launch() {
 # capture into DIR as printer.prn.
 printer_before() {
   local side=$1 program=$2 printer=$3 dir=$4
-  local capture=$native_tests/${program}_lpt1
+  local capture=$dir/LPT1
   rm -f "$lpt1_link"
   [ "$side" = linux ] && rm -f "$capture"
   if [ "$printer" = full ]; then
@@ -134,7 +135,7 @@ printer_before() {
 }
 printer_after() {
   local side=$1 program=$2 dir=$3
-  local capture=$native_tests/${program}_lpt1
+  local capture=$dir/LPT1
   if [ "$side" = linux ]; then
     case $program in
       pcxdot | pcxlaser)

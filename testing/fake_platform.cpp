@@ -1,4 +1,4 @@
-#include "common/fake_platform.h"
+#include "testing/fake_platform.h"
 
 #include <algorithm>
 
