@@ -696,8 +696,9 @@ async function showPreview(name, bytes, pngName) {
   page.preview = {name, width: result.width, height: result.height};
 }
 
-function showPreviewChoices() {
-  const select = $('preview-file');
+// The folder's files as the choices of `select`, the one chosen kept where
+// it is still there; how many there are.
+function fillFileChoices(select) {
   const chosen = select.value;
   select.textContent = '';
   for (const file of folder.list()) {
@@ -707,7 +708,11 @@ function showPreviewChoices() {
     select.appendChild(option);
   }
   if ([...select.options].some((option) => option.value === chosen)) select.value = chosen;
-  $('preview-show').disabled = select.options.length === 0;
+  return select.options.length;
+}
+
+function showPreviewChoices() {
+  $('preview-show').disabled = fillFileChoices($('preview-file')) === 0;
 }
 
 function choosePreview() {
@@ -730,17 +735,7 @@ function checkModule() {
 }
 
 function showCheckChoices() {
-  const select = $('check-file');
-  const chosen = select.value;
-  select.textContent = '';
-  for (const file of folder.list()) {
-    const option = document.createElement('option');
-    option.value = file.name;
-    option.textContent = shownName(file.name);
-    select.appendChild(option);
-  }
-  if ([...select.options].some((option) => option.value === chosen)) select.value = chosen;
-  $('check-run').disabled = $('check-repair').disabled = select.options.length === 0;
+  $('check-run').disabled = $('check-repair').disabled = fillFileChoices($('check-file')) === 0;
 }
 
 function chooseCheck() {
