@@ -5,8 +5,9 @@
 //
 //   node firefox_test.mjs DIST BUILD WORK MODULES
 //
-// DIST is dist/web, BUILD the native build (bin/ and the capture builds
-// tests/web_reference_pcxdot and _pcxlaser), WORK a scratch folder, MODULES
+// DIST is dist/web, BUILD the native build (bin/ and the test builds
+// tests/test_pcxdot and _pcxlaser, whose LPT1 is the file LPT1 of the
+// folder they run in), WORK a scratch folder, MODULES
 // the node_modules folder holding puppeteer-core (scripts/web test).
 import assert from 'node:assert/strict';
 import {execFileSync, spawn} from 'node:child_process';
@@ -51,11 +52,12 @@ function startServer() {
 }
 
 // The Linux program in a fresh folder holding `files`, `typed` its input.
-function linuxRun(program, typed, files, name) {
+function linuxRun(program, typed, files, name, printer = null) {
   const folder = path.join(work, name);
   fs.rmSync(folder, {recursive: true, force: true});
   fs.mkdirSync(folder, {recursive: true});
   for (const file of files) fs.copyFileSync(file, path.join(folder, path.basename(file)));
+  if (printer) fs.writeFileSync(path.join(folder, printer), '');
   const console = execFileSync(program, {input: typed, cwd: folder, timeout: WaitMs});
   return {console, folder};
 }
@@ -195,10 +197,10 @@ test('both prints give the Linux printer streams, kept in the folder', async () 
     await waitPrompt(ReadyPrompt, count);
     await type('y');
     assert.deepEqual(await finished(), [0, null]);
-    const capture = path.join(build, 'tests', 'web', program + '.prn');
-    fs.writeFileSync(capture, '');
-    const linux = linuxRun(path.join(build, 'tests', 'web_reference_' + program), 'sample.pcx\ny\n',
-                           [path.join(samples, 'sample.pcx')], 'linux-' + program);
+    // The test build prints into LPT1 of the folder it runs in.
+    const linux = linuxRun(path.join(build, 'tests', 'test_' + program), 'sample.pcx\ny\n',
+                           [path.join(samples, 'sample.pcx')], 'linux-' + program, 'LPT1');
+    const capture = path.join(linux.folder, 'LPT1');
     assert.deepEqual(await consoleBytes(), linux.console);
     assert.deepEqual(await folderBytes(program + '.prn'), fs.readFileSync(capture));
     // The preview: the page at its dots, and printed at their true size.

@@ -149,8 +149,10 @@ def main():
         print('| program | image | Linux | page | page / Linux |')
         print('|---|---|---:|---:|---:|')
         for program in ['pcxdot', 'pcxlaser']:
-            reference = os.path.join(BUILD, 'tests', 'web_reference_' + program)
-            printer = os.path.join(BUILD, 'tests', 'web', program + '.prn')
+            # The test build, whose LPT1 is the file of that name in the
+            # folder it runs in.
+            reference = os.path.join(BUILD, 'tests', 'test_' + program)
+            printer = os.path.join(WORK, 'LPT1')
             for image in images:
                 name = os.path.basename(image)
                 native_ms(reference, name, printer)  # warm-up, both sides

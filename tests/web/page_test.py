@@ -6,8 +6,9 @@ it against the Linux programs run on the same input here.
 
     page_test.py DIST BUILD WORK MODULES
 
-DIST is dist/web, BUILD the native build (its bin/ and the capture builds
-tests/web_reference_pcxdot and _pcxlaser, whose LPT1 is BUILD/tests/web/),
+DIST is dist/web, BUILD the native build (its bin/ and the test builds
+tests/test_pcxdot and _pcxlaser, whose LPT1 is the file LPT1 of the folder
+they run in),
 WORK a scratch folder: it keeps the screenshots of the page after each print
 (print-pcxdot.png, print-pcxlaser.png, print-pcxdot-2.png) and the PDFs that
 the browser printed; MODULES the node_modules folder holding axe-core.
@@ -249,6 +250,7 @@ def linux_run(program, typed, files, work, printer=None):
     for path in files:
         shutil.copy(path, work)
     if printer:
+        printer = os.path.join(work, printer)
         open(printer, 'wb').close()
     done = subprocess.run([program], input=typed, stdout=subprocess.PIPE, cwd=work, timeout=WAIT_S)
     printed = None
@@ -337,8 +339,9 @@ def bin_path(name):
 
 
 def capture_build(program):
-    return (os.path.join(BUILD, 'tests', 'web_reference_' + program),
-            os.path.join(BUILD, 'tests', 'web', program + '.prn'))
+    """The test build of a printing program, and its printer: the file LPT1
+    of the folder it runs in."""
+    return os.path.join(BUILD, 'tests', 'test_' + program), 'LPT1'
 
 
 class PageTest(unittest.TestCase):
@@ -416,7 +419,7 @@ class PageTest(unittest.TestCase):
                 runs += 1
                 self.print_on_page(page, program, runs)
                 reference, capture = capture_build(program)
-                console, code, _, printed = linux_run(
+                console, code, linux, printed = linux_run(
                     reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
                     self.scratch('linux-' + program), printer=capture)
                 self.assertEqual(code, 0)
@@ -428,7 +431,8 @@ class PageTest(unittest.TestCase):
                 # The page shown is printpreview's page of the Linux capture,
                 # and so is the PNG offered.
                 pbm = self.scratch(program + '.pbm')
-                subprocess.run([bin_path('printpreview'), capture, pbm], check=True)
+                subprocess.run([bin_path('printpreview'), os.path.join(linux, capture), pbm],
+                               check=True)
                 self.assertEqual(page.preview_bits(), read(pbm))
                 png = page.download(DRIVER.find_element(By.ID, 'download-png'), base + '.png')
                 self.assertEqual(page.folder_bytes(base + '.png'), png)
@@ -700,10 +704,11 @@ document.getElementById('folder-panel').dispatchEvent(
 
     def test_preview_of_a_capture_file(self):
         reference, capture = capture_build('pcxlaser')
-        linux_run(reference, b'sample.pcx\ny\n', [os.path.join(SAMPLES, 'sample.pcx')],
-                  self.scratch('linux'), printer=capture)
+        _, _, linux, _ = linux_run(reference, b'sample.pcx\ny\n',
+                                   [os.path.join(SAMPLES, 'sample.pcx')],
+                                   self.scratch('linux'), printer=capture)
         stream = self.scratch('laser.prn')
-        shutil.copy(capture, stream)
+        shutil.copy(os.path.join(linux, capture), stream)
         page = self.open('#printpreview')
         page.add_files(stream, os.path.join(SAMPLES, 'sample.kdt'))
         pbm = self.scratch('laser.pbm')
