@@ -50,3 +50,7 @@ std::optional<FileStamp> StampOf(const std::string& path);
 // it was and the new file gone. The caller adds its own name and exit code.
 std::string ReplaceWhole(const std::string& out, std::span<const std::uint8_t> bytes,
                          const FileStamp* input = nullptr);
+
+// Whether standard output is a terminal (a console window on Windows; the
+// device NUL is none): a tool's binary output refuses one.
+bool StandardOutputIsTerminal();

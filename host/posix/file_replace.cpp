@@ -373,3 +373,5 @@ std::string ReplaceWhole(const std::string& out, std::span<const std::uint8_t> b
   Replacement replacement(out, bytes, input);
   return replacement.Run();
 }
+
+bool StandardOutputIsTerminal() { return ::isatty(1) == 1; }

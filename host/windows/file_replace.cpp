@@ -307,3 +307,10 @@ std::string ReplaceWhole(const std::string& out, std::span<const std::uint8_t> b
   Replacement replacement(out, bytes, input);
   return replacement.Run();
 }
+
+bool StandardOutputIsTerminal() {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return output != INVALID_HANDLE_VALUE && output != nullptr &&
+         ::GetFileType(output) == FILE_TYPE_CHAR && ::GetConsoleMode(output, &mode);
+}
