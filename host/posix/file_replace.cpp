@@ -289,8 +289,28 @@ class Replacement {
     return "";
   }
 
+  // The new file, whole and on the disk: first as a file without a name
+  // (O_TMPFILE), so that a run killed before the rename leaves nothing
+  // behind, named only once whole; where the system cannot make or name
+  // one, under a name of its own from the start.
   std::string WriteNew() {
+#if defined(O_TMPFILE)
+    part_.Reset(Retried([&] {
+      return ::openat(folder_.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, exists_ ? 0600 : 0666);
+    }));
+    if (part_.fd >= 0) {
+      if (std::string why = FillPart(); !why.empty()) return why;
+      if (NamePart()) return ClosePart();
+      part_.Reset();
+    }
+#endif
     if (std::string why = MakePart(); !why.empty()) return why;
+    if (std::string why = FillPart(); !why.empty()) return why;
+    return ClosePart();
+  }
+
+  // The old file's attributes, the bytes, and a flush to the disk.
+  std::string FillPart() {
     if (exists_) {
       if (std::string why = CarryOver(); !why.empty()) return why;
     }
@@ -303,6 +323,25 @@ class Replacement {
       written += static_cast<std::size_t>(n);
     }
     if (Retried([&] { return ::fsync(part_.fd); }) != 0) return Failed("", errno);
+    return "";
+  }
+
+  // Gives the unnamed new file a name of its own (linkat never replaces
+  // what is at a name): whether it has one.
+  bool NamePart() {
+    const std::string self = "/proc/self/fd/" + std::to_string(part_.fd);
+    for (int tries = 1; tries <= 100; ++tries) {
+      const std::string name = PartName(base_, random_);
+      if (::linkat(AT_FDCWD, self.c_str(), folder_.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        partName_ = name;
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  std::string ClosePart() {
     const int fd = part_.fd;
     part_.fd = -1;
     if (::close(fd) != 0 && errno != EINTR) return Failed("", errno);
