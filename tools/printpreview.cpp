@@ -156,12 +156,6 @@ Capture ReadAll(const std::string& name) {
 std::string WriteAll(const std::string& name, const std::vector<std::uint8_t>& bytes,
                      const FileStamp* capture) {
   if (name != "-") return ReplaceWhole(name, bytes, capture);
-  // An image is no text: on a terminal its bytes would be taken as
-  // commands.
-  if (StandardOutputIsTerminal()) {
-    return "the page is an image and is not written to a terminal: name a file, or send "
-           "standard output to a file or a pipe";
-  }
   errno = 0;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
                        std::fflush(stdout) == 0;
@@ -207,6 +201,12 @@ std::vector<std::uint8_t> Png([[maybe_unused]] const PrintedPage& page) {
 
 // The whole run: the exit status.
 int Preview(const Options& options) {
+  // An image is no text: on a terminal its bytes would be taken as
+  // commands. Refused before anything is read.
+  if (options.page == "-" && StandardOutputIsTerminal()) {
+    return Fail("the page is an image and is not written to a terminal: name a file, or send "
+                "standard output to a file or a pipe");
+  }
   const std::string shownCapture = ShownName(options.capture);
   const std::string shownPage = ShownName(options.page);
   // Taken before the capture is read: a capture changed from then on is not
