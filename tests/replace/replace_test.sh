@@ -53,18 +53,17 @@ page=$PWD/page.pbm
 user=$(id -un)
 
 # snapshot DIR: every entry below DIR with what a user sees of it, inode
-# numbers and times aside.
+# numbers and times aside: kind, mode, owner, group, links, link target,
+# bytes, access list and extended attributes, one line each, sorted.
 snapshot() {
   (
     cd "$1" || exit 1
-    find . -mindepth 1 -printf '%p %y %m %u %g %n %l\n' | LC_ALL=C sort
-    find . -mindepth 1 -print0 | LC_ALL=C sort -z | while IFS= read -r -d '' f; do
-      [ -f "$f" ] && [ ! -L "$f" ] && printf '%s %s\n' "$f" "$(sha256sum < "$f")"
-      [ -L "$f" ] && continue
-      getfacl -cp "$f" 2>/dev/null | sed "s|^|$f acl |"
-      getfattr -d -m - --absolute-names "$f" 2>/dev/null | grep -v '^#' | grep . | sed "s|^|$f attr |"
-    done
-  )
+    find . -mindepth 1 -printf '%p %y %m %u %g %n %l\n'
+    find . -mindepth 1 -type f -exec sha256sum {} +
+    # Each "# file: NAME" block, its lines after the name.
+    { getfacl -R -p -P . 2>/dev/null; getfattr -R -h -d -m - --absolute-names . 2>/dev/null; } |
+      awk '/^# file: / { file = substr($0, 9); next } /^#/ || /^$/ { next } { print file, $0 }'
+  ) | LC_ALL=C sort
 }
 
 # The cases. who: root, user or both. setup: shell words run in a fresh
