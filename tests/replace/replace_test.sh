@@ -136,6 +136,9 @@ make_case() {
     (cd "$1/d" && eval "$2") > /dev/null 2>&1
 }
 
+# LeakSanitizer (a sanitizer build's tools) cannot work under strace.
+traced_env="ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # run_tool COMMAND OUT FAULT: the tool, in d/, with strace when a fault
 # is injected; its exit code.
 run_tool() {
@@ -160,8 +163,8 @@ run_tool() {
     stop)
       # Stopped as it flushes its new file (a stop that strace reports in
       # its log, the event waited for); the table is edited meanwhile.
-      strace -f -qq -o strace.log -e trace=fsync -e inject=fsync:signal=SIGSTOP:when=1 \
-        "$tool" "${args[@]}" > out.txt 2> err.txt &
+      env "$traced_env" strace -f -qq -o strace.log -e trace=fsync \
+        -e inject=fsync:signal=SIGSTOP:when=1 "$tool" "${args[@]}" > out.txt 2> err.txt &
       local tracer=$! i
       for i in $(seq $((hang_seconds * 20))); do
         grep -q 'stopped' strace.log 2>/dev/null && break
@@ -176,7 +179,8 @@ run_tool() {
       # A shell of its own waits for it, so that its word on a killed
       # program goes nowhere.
       bash -c '"$@" > out.txt 2> err.txt' sh \
-        strace -f -qq -o /dev/null -e inject="$fault" "$tool" "${args[@]}" 2> /dev/null ;;
+        env "$traced_env" strace -f -qq -o /dev/null -e inject="$fault" "$tool" "${args[@]}" \
+        2> /dev/null ;;
   esac
 }
 
