@@ -14,6 +14,8 @@
 # (nobody, by setpriv), from copies of the tools in a folder of its own
 # that the user may reach.
 #
+# Last, a standard output that cannot take the report or the page.
+#
 # Arguments: dbfcheck, printpreview, const2dbf, a pcxdot whose LPT1 is
 # the file named next in the folder it runs in, the examples folder, the
 # scratch folder. (The run as the other user gets "again" after them, and the
@@ -225,6 +227,35 @@ while IFS='|' read -r who name setup words out fault want said outcome; do
   fi
 done < <(cases)
 [ $count -gt 20 ] || fail "only $count cases ran"
+
+# A standard output that cannot take the report (full, closed): OUT is
+# written all the same, and the words and the exit code say both.
+mkdir -p output && cp saved.dbf capture.prn output/
+cd output || exit 1
+for how in full closed; do
+  rm -f o.dbf
+  case $how in
+    full) "$dbfcheck" --repair saved.dbf o.dbf > /dev/full 2> err.txt ;;
+    closed) "$dbfcheck" --repair saved.dbf o.dbf >&- 2> err.txt ;;
+  esac
+  expect_code "$user: report to a $how output" 2 $?
+  case $how in
+    full) reason="No space left on device" ;;
+    closed) reason="Bad file descriptor" ;;
+  esac
+  [ "$(cat err.txt)" = "dbfcheck: o.dbf is written, but the report cannot be written to standard output: $reason" ] ||
+    fail "$user: report to a $how output: said $(cat err.txt)"
+  cmp -s o.dbf "$mended" || fail "$user: report to a $how output: OUT not written"
+done
+"$dbfcheck" saved.dbf > /dev/full 2> err.txt
+expect_code "$user: a check to a full output" 2 $?
+[ "$(cat err.txt)" = "dbfcheck: the report cannot be written to standard output: No space left on device" ] ||
+  fail "$user: a check to a full output: said $(cat err.txt)"
+"$printpreview" capture.prn - > /dev/full 2> err.txt
+expect_code "$user: a page to a full output" 1 $?
+[ "$(cat err.txt)" = "printpreview: the page cannot be written to standard output: No space left on device" ] ||
+  fail "$user: a page to a full output: said $(cat err.txt)"
+cd ..
 
 if [ "$as" = first ] && [ "$user" = root ]; then
   # Again as an ordinary user, from copies that the user may reach.
