@@ -232,7 +232,9 @@ done < <(cases)
 # written all the same, and the words and the exit code say both.
 mkdir -p output && cp saved.dbf capture.prn output/
 cd output || exit 1
-for how in full closed; do
+hows=full
+if closed_in_child 1; then hows="full closed"; else skip "$user: report to a closed output" "$taken"; fi
+for how in $hows; do
   rm -f o.dbf
   case $how in
     full) "$dbfcheck" --repair saved.dbf o.dbf > /dev/full 2> err.txt ;;
