@@ -152,7 +152,7 @@ int Check(const Options& options) {
   if (bytes.size() > MostTableBytes) {
     Say(table + ": table: more than " + std::to_string(MostTableBytes) +
         " bytes, far more than a table of 108 records: dbf2const refuses it; "
-        "not mended: there is no table to mend");
+        "not mended: there is no table of constants to mend");
     if (options.repair) Say(out + ": not written: the finding cannot be mended");
     return Reported(1);
   }
@@ -163,8 +163,8 @@ int Check(const Options& options) {
     const std::string written = lines.back();
     lines.pop_back();
     for (const std::string& line : lines) Say(line);
-    if (!stamp) return Trouble(table + " cannot be looked up again: " + out + " is not written");
-    failure = ReplaceWhole(options.out, check.repaired, &*stamp);
+    failure = stamp ? ReplaceWhole(options.out, check.repaired, &*stamp)
+                    : table + " cannot be looked up again: " + out + " is not written";
     if (!failure.empty()) {
       std::fflush(stdout);
       return Trouble(failure);
