@@ -7,8 +7,9 @@
 #     dbfcheck.exe refuse that file as in use, leaving it as it is;
 #   - once it is let go: a page and a table replaced whole (ReplaceFileW),
 #     a new one moved into place (MoveFileExW), the same bytes as the Linux
-#     tools write; a read-only file and a folder refused; nothing left
-#     beside them.
+#     tools write; a link's target replaced, the link kept; a hard-linked
+#     file, a read-only file, a folder and NUL refused; nothing left beside
+#     them.
 #
 #   replace_test.sh WINDOWS-BUILD NATIVE-BIN EXAMPLES WORK
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,8 +89,23 @@ done
 expect_code "dbfcheck into itself" 0 $?
 cmp -s saved.dbf native.dbf || fail "dbfcheck into itself: not the Linux tool's table"
 
-# Refused: read-only (to Wine a file without write permission), a folder,
-# the device NUL.
+# A link names its target: the target replaced, the link kept.
+printf 'OLD' > target.dbf
+ln -s target.dbf link.dbf
+"$wine_run" "$winbin/dbfcheck.exe" --repair saved.dbf link.dbf > out.txt 2> err.txt
+expect_code "dbfcheck onto a link" 0 $?
+[ -L link.dbf ] && [ "$(readlink link.dbf)" = target.dbf ] || fail "dbfcheck onto a link: the link is gone"
+cmp -s target.dbf native.dbf || fail "dbfcheck onto a link: the target is not the table"
+
+# Refused: a file of two hard links, read-only (to Wine a file without
+# write permission), a folder, the device NUL.
+printf 'OLD' > linked.dbf
+ln linked.dbf other.dbf
+"$wine_run" "$winbin/dbfcheck.exe" --repair native.dbf linked.dbf > out.txt 2> err.txt
+expect_code "dbfcheck onto a hard-linked file" 2 $?
+grep -q 'linked.dbf has 2 hard links, and replacing it would split them: nothing is written' err.txt ||
+  fail "dbfcheck onto a hard-linked file: $(cat err.txt)"
+[ "$(cat other.dbf)" = OLD ] || fail "the hard-linked file changed"
 printf 'OLD' > readonly.dbf
 chmod a-w readonly.dbf
 "$wine_run" "$winbin/dbfcheck.exe" --repair native.dbf readonly.dbf > out.txt 2> err.txt
