@@ -1,19 +1,21 @@
 // dbfcheck: whether dbf2const imports what a dBase table shows, and the
 // table mended when that takes no guess.
 //
-//   dbfcheck TABLE
-//   dbfcheck --repair TABLE OUT
+//   dbfcheck [--against ORIGINAL] TABLE
+//   dbfcheck [--against ORIGINAL] --repair TABLE OUT
 //
 // Like printpreview, and unlike the four programs, this is an ordinary
 // command-line tool. It never writes to TABLE; OUT is written whole under
 // another name first and then put in the place of OUT, so that an existing
 // OUT is only ever replaced by a whole new table.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,8 +26,8 @@
 namespace {
 
 constexpr std::string_view Usage =
-    "usage: dbfcheck TABLE\n"
-    "       dbfcheck --repair TABLE OUT\n"
+    "usage: dbfcheck [--against ORIGINAL] TABLE\n"
+    "       dbfcheck [--against ORIGINAL] --repair TABLE OUT\n"
     "\n"
     "Checks whether dbf2const imports what the dBase table TABLE shows a\n"
     "reader (a spreadsheet, a dBase tool), and writes one line for each\n"
@@ -44,6 +46,15 @@ constexpr std::string_view Usage =
     "right-aligned in their 9 characters. Otherwise it writes nothing and\n"
     "says why. An existing OUT is replaced by a whole new table only.\n"
     "\n"
+    "--against ORIGINAL (the constants file, or the table exported from it)\n"
+    "then lists every value that importing the table would change in it:\n"
+    "chelator, metal slot, field, old -> new, as in\n"
+    "  t.dbf: EDTA, Sr, ML: 8.720 \u2192 0.000\n"
+    "names and comments included, then their count. It is the table that\n"
+    "dbf2const would import: OUT when --repair writes it, TABLE when\n"
+    "dbf2const takes it, otherwise TABLE as --repair would mend it. The exit\n"
+    "status stays that of the check.\n"
+    "\n"
     "Exit status: 0 dbf2const imports what the table shows (with --repair:\n"
     "OUT is written); 1 it does not (with --repair: OUT is not written);\n"
     "2 wrong usage, or a file that cannot be read or written.\n";
@@ -54,6 +65,7 @@ constexpr std::size_t MostTableBytes = 16 * 1024 * 1024;
 
 struct Options {
   bool repair = false;
+  std::string against;  // empty: no change report
   std::string table;
   std::string out;
 };
@@ -80,6 +92,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     }
     if (arg == "--repair") {
       options.repair = true;
+      continue;
+    }
+    if (arg == "--against") {
+      if (i + 1 == argc || !options.against.empty()) {
+        return WrongUsage("--against takes one constants file or table");
+      }
+      options.against = argv[++i];
+      if (options.against.empty()) return WrongUsage("--against takes one constants file or table");
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') return WrongUsage("unknown option " + std::string(arg));
@@ -160,8 +180,39 @@ void Say(const std::string& line) {
 // lost it.
 int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
 
+// The change report against ORIGINAL of the table that dbf2const would
+// import: `imported` under the name `name`, or a line saying there is none.
+void SayChanges(const Options& options, const std::optional<ConstantsTable>& original,
+                std::span<const std::uint8_t> imported, const std::string& name) {
+  if (!original) return;
+  if (imported.empty()) {
+    Say(options.table + ": no change report against " + options.against +
+        ": dbf2const refuses the table, and it cannot be mended without a guess");
+    return;
+  }
+  std::string unused;
+  const ConstantsTable after = *OriginalConstants(imported, unused);
+  for (const std::string& line : ChangeReport(*original, after, name, options.against).lines) {
+    Say(line);
+  }
+}
+
+// The constants of ORIGINAL, read before anything is said; `failure` set
+// when it cannot be read or holds no constants.
+std::optional<ConstantsTable> ReadOriginal(const Options& options, std::string& failure) {
+  if (options.against.empty()) return std::nullopt;
+  const std::vector<std::uint8_t> bytes = ReadTable(options.against, failure);
+  if (!failure.empty()) return std::nullopt;
+  std::string why;
+  std::optional<ConstantsTable> constants = OriginalConstants(bytes, why);
+  if (!constants) failure = options.against + ": " + why;
+  return constants;
+}
+
 int Check(const Options& options) {
   std::string failure;
+  const std::optional<ConstantsTable> original = ReadOriginal(options, failure);
+  if (!failure.empty()) return Trouble(failure);
   const std::vector<std::uint8_t> bytes = ReadTable(options.table, failure);
   if (!failure.empty()) return Trouble(failure);
   const std::string& table = options.table;
@@ -170,6 +221,7 @@ int Check(const Options& options) {
         " bytes, far more than a table of 108 records: dbf2const refuses it; "
         "not mended: there is no table of constants to mend");
     if (options.repair) Say(options.out + ": not written: the finding cannot be mended");
+    SayChanges(options, original, {}, table);
     return Reported(1);
   }
   const TableCheck check = CheckTable(bytes);
@@ -185,9 +237,19 @@ int Check(const Options& options) {
       return Trouble(failure);
     }
     Say(written);
+    SayChanges(options, original, check.repaired, options.out);
     return Reported(0);
   }
   for (const std::string& line : lines) Say(line);
+  // What dbf2const would import: the table as it stands when it takes it,
+  // else the table mended, when it can be.
+  const auto taken = std::find_if(check.findings.begin(), check.findings.end(),
+                                  [](const Finding& f) { return f.kind == FindingKind::Refused; });
+  if (taken == check.findings.end()) {
+    SayChanges(options, original, bytes, table);
+  } else {
+    SayChanges(options, original, check.repaired, table + " (mended)");
+  }
   return Reported(check.findings.empty() ? 0 : 1);
 }
 

@@ -4,14 +4,21 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 #include "constants/format_constant.h"
 #include "constants/parse_constant.h"
+#include "constants/real6.h"
+#include "dbf2const/import.h"
 
 namespace {
 
@@ -1013,4 +1020,253 @@ const char* KindName(FindingKind kind) {
     case FindingKind::Order: return "Order";
   }
   return "";
+}
+
+namespace {
+
+// Code page 437 from 80h to FFh, as Unicode code points.
+constexpr std::array<char16_t, 128> Cp437High{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88h
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98h
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8h
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8h
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8h
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8h
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
+};
+
+void AppendUtf8(std::string& text, char16_t point) {
+  if (point < 0x80) {
+    text += static_cast<char>(point);
+  } else if (point < 0x800) {
+    text += static_cast<char>(0xC0 | (point >> 6));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (point >> 12));
+    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+// A text of the constants in double quotes, without the blanks that fill
+// it.
+std::string QuotedTableText(std::string_view bytes) {
+  return '"' + ShownTableText(TrimRight(bytes)) + '"';
+}
+
+double ValueOf(const Real6& value) {
+  const Real6Parts parts = SplitReal6(value);
+  const double magnitude = std::ldexp(static_cast<double>(parts.significand), parts.binaryExponent);
+  return parts.negative ? -magnitude : magnitude;
+}
+
+// Whether two numbers of the constants file have the same value: every
+// zero is the same zero, whatever its other bytes.
+bool SameValue(const Real6& a, const Real6& b) { return ValueOf(a) == ValueOf(b); }
+
+// The exact decimal text of x with `decimals` decimals, rounded, then its
+// zeros after the third decimal dropped.
+std::string DecimalText(double x, int decimals) {
+  std::array<char, 512> text{};
+  const int size = std::snprintf(text.data(), text.size(), "%.*f", decimals, x);
+  std::string shown(text.data(), static_cast<std::size_t>(std::max(size, 0)));
+  const std::size_t point = shown.find('.');
+  while (point != std::string::npos && shown.size() > point + 4 && shown.back() == '0') {
+    shown.pop_back();
+  }
+  return shown;
+}
+
+// Whether the decimal text names x: the Real6 nearest to it is x.
+bool Names(const std::string& text, const Real6& x) {
+  const std::optional<Real6> named = EncodeReal6(std::strtod(text.c_str(), nullptr));
+  return named && SameValue(*named, x);
+}
+
+// A value of the constants as const2dbf writes it when that text names it,
+// otherwise with as many more decimals as it takes.
+std::string ShownValue(const Real6& x) {
+  std::string shown = Shown(x);
+  if (Names(shown, x)) return shown;
+  // A Real6 of the smallest magnitude, about 2.9e-39, needs 40 decimals
+  // and a few more to show its own digits.
+  for (int decimals = 4; decimals <= 60; ++decimals) {
+    shown = DecimalText(ValueOf(x), decimals);
+    if (Names(shown, x)) break;
+  }
+  return shown;
+}
+
+// How the change report names a chelator and its metal slots: by their
+// names in ORIGINAL, by their numbers where a name is blank or not their
+// own alone.
+class ChangeNames {
+ public:
+  explicit ChangeNames(const ConstantsTable& before) : before_(before) {}
+
+  std::string Chelator(int i) const {
+    const std::string_view name = TrimRight(before_[Index(i)].ChelatorName.Text());
+    bool own = !name.empty();
+    for (int other = 1; other <= ChelatorCount && own; ++other) {
+      own = other == i || TrimRight(before_[Index(other)].ChelatorName.Text()) != name;
+    }
+    if (own) return ShownTableText(name);
+    const std::string number = "chelator " + std::to_string(i);
+    return name.empty() ? number : number + " (" + ShownTableText(name) + ")";
+  }
+
+  std::string Slot(int i, int j) const {
+    const ChelatorRecord& chelator = before_[Index(i)];
+    const std::string_view metal = TrimRight(chelator.MetalName(j).Text());
+    bool own = !metal.empty();
+    for (int other = 1; other <= MetalSlotCount && own; ++other) {
+      own = other == j || TrimRight(chelator.MetalName(other).Text()) != metal;
+    }
+    if (own) return ShownTableText(metal);
+    const std::string number = "slot " + std::to_string(j);
+    return metal.empty() ? number : number + " (" + ShownTableText(metal) + ")";
+  }
+
+ private:
+  static std::size_t Index(int i) { return static_cast<std::size_t>(i - 1); }
+  const ConstantsTable& before_;
+};
+
+class ChangeLister {
+ public:
+  ChangeLister(const ConstantsTable& before, const ConstantsTable& after, const std::string& name)
+      : before_(before), after_(after), names_(before), name_(name) {}
+
+  ChangeList List(const std::string& originalName) {
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      const ChelatorRecord& was = before_[static_cast<std::size_t>(i - 1)];
+      const ChelatorRecord& is = after_[static_cast<std::size_t>(i - 1)];
+      const std::string chelator = names_.Chelator(i);
+      Text(chelator, ChelatorField, was.ChelatorName.Text(), is.ChelatorName.Text());
+      for (int k = 1; k <= HCount; ++k) Number(chelator, HField(k), was.H(k), is.H(k));
+      for (int k = 1; k <= HCount; ++k) Number(chelator, DHField(k), was.DH(k), is.DH(k));
+      for (int j = 1; j <= MetalSlotCount; ++j) {
+        const std::string slot = chelator + ", " + names_.Slot(i, j);
+        Text(slot, MetalField, was.MetalName(j).Text(), is.MetalName(j).Text());
+        Number(slot, MLField, was.ML(j), is.ML(j));
+        Number(slot, MHLField, was.MHL(j), is.MHL(j));
+        Number(slot, DMLField, was.DML(j), is.DML(j));
+        Number(slot, DMHLField, was.DMHL(j), is.DMHL(j));
+        Text(slot, CommentsField, was.Comment(j).Text(), is.Comment(j).Text());
+      }
+    }
+    std::string count = list_.changed == 0   ? std::string("no value")
+                        : list_.changed == 1 ? std::string("1 value")
+                                             : std::to_string(list_.changed) + " values";
+    count = name_ + ": importing it changes " + count + " of " + originalName;
+    if (list_.exported > 0) {
+      count += ", " + std::to_string(list_.exported) + " of them as an unedited export does (" +
+               "3 decimals in 9 characters)";
+    }
+    list_.lines.push_back(count);
+    return std::move(list_);
+  }
+
+ private:
+  void Add(const std::string& where, int n, const std::string& was, const std::string& is) {
+    list_.lines.push_back(name_ + ": " + where + ", " + std::string(Field(n).FieldName) + ": " +
+                          was + " \u2192 " + is);
+    ++list_.changed;
+  }
+
+  void Text(const std::string& where, int n, std::string_view was, std::string_view is) {
+    if (TrimRight(was) == TrimRight(is)) return;
+    Add(where, n, QuotedTableText(was), QuotedTableText(is));
+  }
+
+  void Number(const std::string& where, int n, const Real6& was, const Real6& is) {
+    if (SameValue(was, is)) return;
+    Add(where, n, ShownValue(was), ShownValue(is));
+    // What an export of ORIGINAL, imported unedited, gives.
+    const Real6 exported = ParseConstant(FormatConstant(was).View().substr(0, NumericFieldWidth));
+    if (SameValue(exported, is)) ++list_.exported;
+  }
+
+  const ConstantsTable& before_;
+  const ConstantsTable& after_;
+  ChangeNames names_;
+  const std::string& name_;
+  ChangeList list_;
+};
+
+// What dbf2const imports of a table that it takes.
+ConstantsTable ImportedConstants(std::span<const std::uint8_t> table) {
+  auto image = std::make_unique<TableImage>();
+  std::copy(table.begin(), table.end(), image->begin());
+  ConstantsTable constants{};
+  ConvertTableImage(*image, constants);
+  return constants;
+}
+
+bool TakenByImport(std::span<const std::uint8_t> table) {
+  if (table.size() != TableFileSize) return false;
+  const DbfHeaderNumbers numbers = ReadHeaderNumbers(table.first<HeaderProperSize>());
+  return numbers.RecordCount == TableRecordCount && numbers.HeaderLength == TableHeaderLength &&
+         numbers.RecordLength == TableRecordLength;
+}
+
+}  // namespace
+
+std::string ShownTableText(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      AppendUtf8(shown, Cp437High[byte - 0x80]);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      shown += Printable(std::string_view(&c, 1));
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::optional<ConstantsTable> OriginalConstants(std::span<const std::uint8_t> original,
+                                                std::string& why) {
+  if (original.size() == ConstantsFileSize) {
+    ConstantsTable constants{};
+    std::memcpy(constants.data(), original.data(), ConstantsFileSize);
+    return constants;
+  }
+  if (TakenByImport(original)) return ImportedConstants(original);
+  why = std::to_string(original.size()) +
+        " bytes: neither a constants file (5964 bytes) nor a table that dbf2const takes (17901 "
+        "bytes, its header giving 108 records of 161 bytes after 513)";
+  return std::nullopt;
+}
+
+ChangeList ChangeReport(const ConstantsTable& before, const ConstantsTable& after,
+                        const std::string& name, const std::string& originalName) {
+  return ChangeLister(before, after, name).List(originalName);
+}
+
+ChangeList ChangeReport(std::span<const std::uint8_t> original,
+                        std::span<const std::uint8_t> table, const std::string& name,
+                        const std::string& originalName) {
+  ChangeList list;
+  const std::optional<ConstantsTable> before = OriginalConstants(original, list.refusal);
+  if (!before) {
+    list.refusal = originalName + ": " + list.refusal;
+    return list;
+  }
+  if (!TakenByImport(table)) {
+    list.refusal = name + ": dbf2const refuses the table: there is nothing it would import";
+    return list;
+  }
+  return ChangeReport(*before, ImportedConstants(table), name, originalName);
 }

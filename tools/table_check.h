@@ -12,9 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "constants/chelator_record.h"
 
 // Every kind of finding, in the order of the checks.
 enum class FindingKind {
@@ -82,3 +86,49 @@ std::vector<std::string> CheckReport(const TableCheck& check, const std::string&
 
 // The name of a kind, for tests and messages ("LeftAligned").
 const char* KindName(FindingKind kind);
+
+// The change report: what importing a table would change in the constants
+// that ORIGINAL holds, value by value, in the constants file's terms.
+
+// The constants of ORIGINAL: a constants file (5964 bytes, as const2dbf
+// reads it) or a table that dbf2const takes (17901 bytes and the header's
+// 108, 513, 161), as dbf2const imports it. Empty, with `why` set to a
+// sentence, for any other file. Never reads outside the bytes.
+std::optional<ConstantsTable> OriginalConstants(std::span<const std::uint8_t> original,
+                                                std::string& why);
+
+struct ChangeList {
+  // Why there is nothing to compare: ORIGINAL is no constants file, or
+  // dbf2const refuses the table. Empty otherwise.
+  std::string refusal;
+  // One line for each value that changes, in the order of the constants
+  // file (chelator by chelator: its name, H1 to H4, DH1 to DH4, then metal
+  // slot by slot), `EDTA, Sr, ML: 8.720 → 0.000`; then the line with the
+  // count. Each begins with the name given.
+  std::vector<std::string> lines;
+  std::size_t changed = 0;
+  // Of those, the values that an unedited export and import changes as
+  // well: a fourth decimal, or a number wider than 9 characters.
+  std::size_t exported = 0;
+};
+
+// Every value that importing `table` with dbf2const would change in the
+// constants of `original` (OriginalConstants), then the count. A chelator
+// is named by its name in ORIGINAL ("chelator 3" when that is blank or
+// not its own), a metal slot by its metal ("slot 7" likewise); numbers are
+// shown as const2dbf writes them, with more decimals where that alone would
+// not show the change; names, metals and comments in double quotes,
+// decoded from code page 437, control bytes as \xHH, without the blanks
+// that fill them. Blanks that fill a text to its capacity are no change.
+// `name` begins each line, `originalName` names ORIGINAL in the count.
+ChangeList ChangeReport(std::span<const std::uint8_t> original,
+                        std::span<const std::uint8_t> table, const std::string& name,
+                        const std::string& originalName);
+
+// The same for two sets of constants: before (ORIGINAL's) and after.
+ChangeList ChangeReport(const ConstantsTable& before, const ConstantsTable& after,
+                        const std::string& name, const std::string& originalName);
+
+// A table's text as it is shown: decoded from code page 437 to UTF-8, each
+// control byte (00h to 1Fh, 7Fh) as \xHH.
+std::string ShownTableText(std::string_view bytes);

@@ -398,4 +398,159 @@ TEST(TableCheck, AnyPrefixOfATableIsChecked) {
   }
 }
 
+std::string FileOf(const ConstantsTable& table) {
+  std::string bytes(sizeof table, '\0');
+  std::memcpy(bytes.data(), &table, sizeof table);
+  return bytes;
+}
+
+// The change report's lines, each after "t: ", and the line that counts.
+std::vector<std::string> ChangeLines(const std::string& original, const std::string& table) {
+  return ChangeReport(BytesOf(original), BytesOf(table), "t", "c").lines;
+}
+
+// Edits of the table, of ORIGINAL, or both, and what the report says of
+// each: a value of a chelator's first record and of a metal slot, an edit
+// that dbf2const does not read (none), texts in code page 437 and with a
+// control byte, a slot emptied, names that are blank or not their own,
+// and a value that only the export's three decimals change.
+TEST(ChangeReport, ListsEveryValueThatTheImportChanges) {
+  const struct {
+    const char* name;
+    std::function<void(ConstantsTable&)> original;
+    std::function<std::string(const std::string&)> edit;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"the export unedited", {}, Same, {"t: importing it changes no value of c"}},
+      {"ML of a slot and H2 of its chelator's first record",
+       {},
+       [](const std::string& t) {
+         return WithField(WithField(t, 12, MLField, "    0.000"), 10, HField(2), "    6.130");
+       },
+       {"t: CHEL2, H2: 2.250 \u2192 6.130", "t: CHEL2, M3, ML: 23.125 \u2192 0.000",
+        "t: importing it changes 2 values of c"}},
+      {"H2 in the fifth record of a chelator, which dbf2const does not read",
+       {},
+       [](const std::string& t) { return WithField(t, 14, HField(2), "    6.130"); },
+       {"t: importing it changes no value of c"}},
+      {"a comment in code page 437, a name with a control byte",
+       {},
+       [](const std::string& t) {
+         return WithField(WithField(t, 3, CommentsField, "\xE0 20\xF8" "C \xE6M" + std::string(15, ' ')),
+                          1, ChelatorField, "CH\x01" + std::string(22, ' '));
+       },
+       {"t: CHEL1, CHELATOR: \"CHEL1\" \u2192 \"CH\\x01\"",
+        "t: CHEL1, M3, COMMENTS: \"slot 1.3\" \u2192 \"\u03B1 20\u00B0C \u00B5M\"",
+        "t: importing it changes 2 values of c"}},
+      {"a slot emptied in place",
+       {},
+       [](const std::string& t) {
+         std::string emptied = WithField(t, 20, MetalField, "   ");
+         for (const int n : {MLField, MHLField, DMLField, DMHLField}) {
+           emptied = WithField(emptied, 20, n, "    0.000");
+         }
+         return WithField(emptied, 20, CommentsField, std::string(24, ' '));
+       },
+       {"t: CHEL3, M2, METAL: \"M2\" \u2192 \"\"", "t: CHEL3, M2, ML: 32.125 \u2192 0.000",
+        "t: CHEL3, M2, MHL: 1.000 \u2192 0.000", "t: CHEL3, M2, DML: -2001.000 \u2192 0.000",
+        "t: CHEL3, M2, DMHL: 6.000 \u2192 0.000", "t: CHEL3, M2, COMMENTS: \"slot 3.2\" \u2192 \"\"",
+        "t: importing it changes 6 values of c"}},
+      {"a blank name, a name twice, a metal twice, a blank metal",
+       [](ConstantsTable& c) {
+         c[0].ChelatorName.Assign("");
+         c[2].ChelatorName.Assign("CHEL2");
+         c[3].MetalName(2).Assign("M1");
+         c[3].MetalName(4).Assign("");
+       },
+       [](const std::string& t) {
+         std::string edited = t;
+         for (const int r : {1, 11, 20, 29, 31, 32}) edited = WithField(edited, r, MLField, "    7.000");
+         return edited;
+       },
+       {"t: chelator 1, M1, ML: 11.125 \u2192 7.000",
+        "t: chelator 2 (CHEL2), M2, ML: 22.125 \u2192 7.000",
+        "t: chelator 3 (CHEL2), M2, ML: 32.125 \u2192 7.000",
+        "t: CHEL4, slot 2 (M1), ML: 42.125 \u2192 7.000",
+        "t: CHEL4, slot 4, ML: 44.125 \u2192 7.000",
+        "t: CHEL4, M5, ML: 45.125 \u2192 7.000",
+        "t: importing it changes 6 values of c"}},
+      {"a fourth decimal, which every export rounds, and an edit beside it",
+       [](ConstantsTable& c) {
+         c[1].MHL(1) = EncodeReal6(1.0625).value();
+         c[1].MHL(2) = EncodeReal6(1.0625).value();
+       },
+       [](const std::string& t) { return WithField(t, 11, MHLField, "    1.062"); },
+       {"t: CHEL2, M1, MHL: 1.0625 \u2192 1.063", "t: CHEL2, M2, MHL: 1.0625 \u2192 1.062",
+        "t: importing it changes 2 values of c, 1 of them as an unedited export does (3 "
+        "decimals in 9 characters)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstantsTable constants = Constants();
+    if (c.original) c.original(constants);
+    const std::string original = FileOf(constants);
+    FakePlatform fake;
+    fake.PutFile("c", original);
+    fake.input = "c\r\nt\r\n";
+    ASSERT_EQ(RunOnFake(fake, RunExport), 0);
+    const std::string table = c.edit(fake.FileText("t"));
+    EXPECT_EQ(ChangeLines(original, table), c.lines);
+    // ORIGINAL may be the table exported from the constants file: its
+    // constants are those that dbf2const imports of it. The values with a
+    // fourth decimal are then those of the export.
+    if (!c.original) {
+      EXPECT_EQ(ChangeLines(fake.FileText("t"), table), c.lines);
+    }
+  }
+}
+
+// ORIGINAL that is neither a constants file nor a table that dbf2const
+// takes, and a table that dbf2const refuses: nothing is compared, and the
+// refusal says why.
+TEST(ChangeReport, RefusesWhatHoldsNoConstants) {
+  const std::string exported = Exported();
+  const std::string constants = FileOf(Constants());
+  const struct {
+    const char* name;
+    std::string original;
+    std::string table;
+    std::string refusal;
+  } cases[] = {
+      {"a constants file a byte short", constants.substr(1), exported,
+       "c: 5963 bytes: neither a constants file (5964 bytes) nor a table that dbf2const takes "
+       "(17901 bytes, its header giving 108 records of 161 bytes after 513)"},
+      {"a constants file a byte long", constants + '\x1A', exported,
+       "c: 5965 bytes: neither a constants file (5964 bytes) nor a table that dbf2const takes "
+       "(17901 bytes, its header giving 108 records of 161 bytes after 513)"},
+      {"a table of the size whose header counts 107 records", [&] {
+         std::string t = exported;
+         t[4] = 107;
+         return t;
+       }(), exported,
+       "c: 17901 bytes: neither a constants file (5964 bytes) nor a table that dbf2const takes "
+       "(17901 bytes, its header giving 108 records of 161 bytes after 513)"},
+      {"a table with its end-of-file byte", constants, exported + '\x1A',
+       "t: dbf2const refuses the table: there is nothing it would import"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChangeList list = ChangeReport(BytesOf(c.original), BytesOf(c.table), "t", "c");
+    EXPECT_EQ(list.refusal, c.refusal);
+    EXPECT_TRUE(list.lines.empty());
+  }
+}
+
+// Each byte of code page 437 shown as a character of its own: the
+// printable ASCII bytes as themselves, controls escaped, the upper half as
+// Unicode's characters (a few known ones checked, and no two alike).
+TEST(ChangeReport, TextsAreShownFromCodePage437) {
+  EXPECT_EQ(ShownTableText("A~ \x7F\x1B[2J"), "A~ \\x7F\\x1B[2J");
+  EXPECT_EQ(ShownTableText("\x80\x9E\xB3\xE1\xFF"), "\u00C7\u20A7\u2502\u00DF\u00A0");
+  std::set<std::string> shown;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    shown.insert(ShownTableText(std::string(1, static_cast<char>(byte))));
+  }
+  EXPECT_EQ(shown.size(), 128u);
+}
+
 }  // namespace
