@@ -224,7 +224,7 @@ int Check(const Options& options) {
     SayChanges(options, original, {}, table);
     return Reported(1);
   }
-  const TableCheck check = CheckTable(bytes);
+  const TableCheck check = CheckTable(bytes, original ? &*original : nullptr);
   std::vector<std::string> lines = CheckReport(check, table, options.repair, options.out);
   if (options.repair && check.Mendable()) {
     // The line that says OUT is written comes once it is.

@@ -32,6 +32,11 @@ constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
 constexpr std::size_t MostFields = 1024;
 constexpr int GroupSize = MetalSlotCount;  // records of one chelator
 
+// Why a record removed or marked deleted is not mended, and what to do.
+constexpr std::string_view EmptySlotInPlace =
+    "every chelator keeps its 9 slots: to remove a metal, empty the slot in place (blank its "
+    "METAL, numbers and COMMENTS), in a new export";
+
 // The fields that dbf2const takes from the first record of a chelator's
 // nine only: CHELATOR, H1 to H4, DH1 to DH4.
 constexpr bool ReadFromFirstOnly(int n) { return n <= DHField(HCount); }
@@ -144,6 +149,31 @@ bool Holds(std::string_view text, char wanted) {
   return false;
 }
 
+// The first sequence of `text` that is one character in UTF-8 of two to
+// four bytes; empty when there is none. Code page 437 texts have such byte
+// pairs only by rare chance (a box-drawing character before a letter).
+std::string_view FirstUtf8Sequence(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0xC2 || lead > 0xF4) continue;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) continue;
+    // The second byte's range, narrower after E0h, EDh, F0h and F4h: no
+    // character written longer than it needs, no surrogate, none past
+    // U+10FFFF.
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    bool continued = second >= low && second <= high;
+    for (std::size_t c = 2; c < length; ++c) {
+      const auto byte = static_cast<unsigned char>(text[at + c]);
+      continued = continued && byte >= 0x80 && byte <= 0xBF;
+    }
+    if (continued) return text.substr(at, length);
+  }
+  return {};
+}
+
 bool IsPad(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -180,6 +210,22 @@ bool ReadersTakeNumber(std::string_view core, bool& comma) {
     if (digits() == 0) return false;
   }
   return at == core.size();
+}
+
+// A number's digits (no exponent) without the zeros at the end of its
+// decimals past the third, and then without as many more as it takes to
+// fit in 9 characters; the point goes with the last decimal. The value
+// stays the same; a text with an exponent is returned as it is.
+std::string_view WithoutZerosAtEnd(std::string_view digits) {
+  const std::size_t point = digits.find('.');
+  if (point == std::string_view::npos || Holds(digits, 'E') || Holds(digits, 'e')) return digits;
+  std::size_t end = digits.size();
+  while (end > point + 1 && digits[end - 1] == '0' &&
+         (end > point + 4 || end > NumericFieldWidth)) {
+    --end;
+  }
+  if (end == point + 1 && end > NumericFieldWidth) --end;
+  return digits.substr(0, end);
 }
 
 // A numeric field's text as a reader takes it, and what a field of ours
@@ -273,6 +319,12 @@ NumberText ReadNumberText(std::string_view text) {
   if (digits.front() == '+') digits.remove_prefix(1);
   if (digits.size() > NumericFieldWidth) {
     number.kind = FindingKind::TooWide;
+    // Zeros that end the decimals hold no value: a widened column's
+    // -17100.500 is -17100.50, and 10.190000000000000 is 10.190.
+    const std::string_view shorter = WithoutZerosAtEnd(digits);
+    if (shorter.size() > NumericFieldWidth) return number;
+    number.digits = shorter;
+    number.number = true;
     return number;
   }
   number.digits = digits;
@@ -306,11 +358,13 @@ std::string Shown(const Real6& value) {
 
 class Checker {
  public:
-  explicit Checker(std::span<const std::uint8_t> file) : file_(file) {}
+  Checker(std::span<const std::uint8_t> file, const ConstantsTable* original)
+      : file_(file), original_(original) {}
 
   TableCheck Run() {
     if (ReadLayout() && CheckSize()) {
       CheckFields();
+      RestoreOrder();
       CheckRecords();
       CheckGroups();
     }
@@ -334,6 +388,35 @@ class Checker {
 
   std::uint8_t Byte(std::size_t at) const { return file_[at]; }
 
+  // A spreadsheet's own file named as the table: a CSV or other text (its
+  // header proper has no byte 00h and no control byte but tab and the line
+  // ends, where a dBase header has its zeros), or a workbook (a ZIP file).
+  bool IsSpreadsheetFile() {
+    const auto head = file_.first<HeaderProperSize>();
+    const bool zip = head[0] == 'P' && head[1] == 'K' && head[2] == 0x03 && head[3] == 0x04;
+    const bool text = std::all_of(head.begin(), head.end(), [](std::uint8_t byte) {
+      return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
+    });
+    if (!zip && !text) return false;
+    constexpr std::string_view Route =
+        "sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file (man sheet2dbf)";
+    if (zip) {
+      Add(FindingKind::TextFile, "table",
+          "a ZIP file, such as an .xlsx workbook, not a dBase table", std::string(Route));
+      return true;
+    }
+    const auto line = std::find_if(file_.begin(), file_.end(),
+                                   [](std::uint8_t byte) { return byte == '\n' || byte == '\r'; });
+    const std::string_view first(reinterpret_cast<const char*>(file_.data()),
+                                 std::min<std::size_t>(static_cast<std::size_t>(line - file_.begin()), 60));
+    const bool csv = Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
+    Add(FindingKind::TextFile, "table",
+        std::string(csv ? "a CSV file" : "a text file") + ", not a dBase table; its first line " +
+            (line - file_.begin() > 60 ? "begins " : "") + Quoted(first),
+        std::string(Route));
+    return true;
+  }
+
   // The header proper and the descriptors, up to the terminator 0Dh.
   bool ReadLayout() {
     if (file_.size() < HeaderProperSize + 1) {
@@ -342,6 +425,7 @@ class Checker {
           "there is no table to mend");
       return false;
     }
+    if (IsSpreadsheetFile()) return false;
     numbers_ = ReadHeaderNumbers(file_.first<HeaderProperSize>());
     std::size_t at = HeaderProperSize;
     std::size_t offset = 1;
@@ -411,13 +495,115 @@ class Checker {
           "what they are would be a guess");
     }
     if (numbers_.RecordCount != TableRecordCount) {
+      const bool fewer = numbers_.RecordCount < TableRecordCount;
       Add(FindingKind::RecordCount, "table",
           std::to_string(numbers_.RecordCount) + " records, not " +
               std::to_string(TableRecordCount) +
-              ": records appended, packed away or filtered",
-          "which chelator and metal slot each record is would be a guess");
+              (fewer ? ": records removed, packed away or filtered"
+                     : ": records added, a chelator or a metal slot more"),
+          fewer ? std::string(EmptySlotInPlace)
+                : "the file holds 12 chelators of 9 metal slots: overwrite an unused slot or "
+                  "chelator in place instead (export again and redo the edit)");
     }
     return true;
+  }
+
+  // The chelator and metal that record r of the file names, as dbf2const
+  // keeps them (7 and 3 characters), without the blanks that fill them.
+  std::pair<std::string_view, std::string_view> PairOf(int r) const {
+    const std::string_view chelator = Text(r, ChelatorField)->substr(0, ChelatorNameCapacity);
+    const std::string_view metal = Text(r, MetalField)->substr(0, MetalNameCapacity);
+    return {TrimRight(chelator), TrimRight(metal)};
+  }
+
+  bool PairsKnown() const {
+    return numbers_.RecordCount == TableRecordCount && of_[ChelatorField - 1] != 0 &&
+           of_[MetalField - 1] != 0;
+  }
+
+  // Why records out of order are not put back, and what to do instead.
+  std::string OrderGuess() const {
+    constexpr std::string_view Again = "export again and redo the edit";
+    if (original_ != nullptr || !PairsKnown()) {
+      return "the records do not each name one chelator and metal slot of ORIGINAL: " +
+             std::string(Again);
+    }
+    std::vector<std::pair<std::pair<std::string_view, std::string_view>, int>> pairs;
+    for (int r = 1; r <= TableRecordCount; ++r) pairs.push_back({PairOf(r), r});
+    std::sort(pairs.begin(), pairs.end());
+    for (std::size_t k = 1; k < pairs.size(); ++k) {
+      if (pairs[k].first == pairs[k - 1].first && !SameRecord(pairs[k].second, pairs[k - 1].second)) {
+        return "records of one chelator and metal differ, and which is which would be a guess: " +
+               std::string(Again);
+      }
+    }
+    return "the order of an export is not in the table, but each record names its chelator and "
+           "metal slot: dbfcheck --against ORIGINAL (the constants file, or the table exported "
+           "from it) puts the records back";
+  }
+
+  // With ORIGINAL: the file's records, when they are not in the order of an
+  // export, put in ORIGINAL's order by each one's chelator and metal. A
+  // record whose pair is not ORIGINAL's, a pair of ORIGINAL that no record
+  // or more records than slots give, or records of one pair that differ
+  // among themselves (which of them goes where would be a guess) leave
+  // the order as it is, for the checks of the order to find.
+  void RestoreOrder() {
+    if (original_ == nullptr || !PairsKnown()) return;
+    using Pair = std::pair<std::string_view, std::string_view>;
+    std::vector<std::pair<Pair, int>> wanted;  // ORIGINAL's pair of each record, its number
+    std::vector<std::pair<Pair, int>> found;   // the file's
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      const ChelatorRecord& chelator = (*original_)[static_cast<std::size_t>(i - 1)];
+      for (int j = 1; j <= MetalSlotCount; ++j) {
+        wanted.push_back({{TrimRight(chelator.ChelatorName.Text()),
+                           TrimRight(chelator.MetalName(j).Text())},
+                          RecordNumber(i, j)});
+      }
+    }
+    for (int r = 1; r <= TableRecordCount; ++r) found.push_back({PairOf(r), r});
+    // Sorted by pair, then by number: records of one pair keep their order.
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(found.begin(), found.end());
+    std::array<int, TableRecordCount> from{};  // the file's record for each record of ORIGINAL
+    bool moved = false;
+    bool ambiguous = false;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+      if (wanted[k].first != found[k].first) return;
+      ambiguous = ambiguous || (k > 0 && found[k].first == found[k - 1].first &&
+                                !SameRecord(found[k].second, found[k - 1].second));
+      from[static_cast<std::size_t>(wanted[k].second - 1)] = found[k].second;
+      moved = moved || wanted[k].second != found[k].second;
+    }
+    if (!moved) return;
+    if (ambiguous) {
+      Add(FindingKind::Order, "table",
+          "records not in the order of ORIGINAL (sorted or filtered), and records of one "
+          "chelator and metal differ",
+          "which of them is which would be a guess: export again and redo the edit");
+      return;
+    }
+    const std::size_t records = std::size_t{numbers_.HeaderLength} +
+                                std::size_t{TableRecordCount} * numbers_.RecordLength;
+    restored_.assign(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(numbers_.HeaderLength));
+    for (const int r : from) {
+      const auto record = Record(r);
+      restored_.insert(restored_.end(), record.begin(), record.end());
+    }
+    restored_.insert(restored_.end(), file_.begin() + static_cast<std::ptrdiff_t>(records), file_.end());
+    file_ = restored_;
+    Add(FindingKind::Order, "table",
+        "records not in the order of an export (sorted or filtered): each names a chelator and "
+        "metal slot of ORIGINAL, and is put back in its place; the records are numbered below "
+        "in that order");
+  }
+
+  // Whether records a and b of the file hold the same bytes, their
+  // deletion flags apart.
+  bool SameRecord(int a, int b) const {
+    const auto x = Record(a).subspan(1);
+    const auto y = Record(b).subspan(1);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
   }
 
   // Whether dbf2const takes the file: its size and its header's numbers.
@@ -614,7 +800,7 @@ class Checker {
       if (Record(r)[0] == DeletedFlag) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
-            "whether the record is meant to count would be a guess");
+            std::string(EmptySlotInPlace));
       }
       // The fields that dbf2const does not read repeat, as a rule, those
       // of the second record of the nine: taken from there, they are not
@@ -678,6 +864,7 @@ class Checker {
              : n == MetalField  ? MetalNameCapacity
                                 : CommentCapacity;
     }
+    if (Read(r, n)) CheckCharacterSet(r, n, shown);
     if (shown.size() > kept) {
       const bool cut = Read(r, n);
       Add(cut ? FindingKind::TextCut : FindingKind::TooWide, Where(r, n),
@@ -690,6 +877,31 @@ class Checker {
     if (copied_) return;
     const std::string_view fits = shown.substr(0, std::min<std::size_t>(shown.size(), place.size()));
     std::copy(fits.begin(), fits.end(), place.begin());
+  }
+
+  // A text that a reader took in another character set than the table's
+  // code page 437 and saved as UTF-8: its characters as UTF-8 sequences,
+  // or those that it could not read as U+FFFD's bytes EF BF BD.
+  void CheckCharacterSet(int r, int n, std::string_view shown) {
+    const std::string_view sequence = FirstUtf8Sequence(shown);
+    if (sequence.empty()) return;
+    std::string bytes;
+    for (const char c : sequence) {
+      constexpr std::string_view Hex = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      if (!bytes.empty()) bytes += ' ';
+      bytes += Hex[byte >> 4];
+      bytes += Hex[byte & 0x0F];
+    }
+    const bool lost = sequence == "\xEF\xBF\xBD";
+    Add(FindingKind::CharacterSet, Where(r, n),
+        Quoted(shown) + " holds the bytes " + bytes +
+            (lost ? ", U+FFFD in UTF-8: a character that a reader could not read"
+                  : ", a character in UTF-8") +
+            "; the table was read in another character set than its code page 437",
+        std::string(lost ? "the character meant is lost" : "which characters are meant would be a guess") +
+            ": open the table in code page 437 (LibreOffice: \"Western Europe (DOS/OS2-437/US)\", "
+            "IBMPC_437) and redo the edit");
   }
 
   static std::string Describe(FindingKind kind) {
@@ -745,7 +957,11 @@ class Checker {
         what += "; dbf2const reads " + Shown(ParseConstant(text));
         if (number.number) what += ", other readers " + std::string(number.core);
       }
-      Add(kind, Where(r, n), what, Guess(kind));
+      if (kind == FindingKind::TooWide && number.number) {
+        what += "; " + std::string(number.digits) + " holds the same value in 9";
+      }
+      // A number that a field of ours holds as it is meant is mended.
+      Add(kind, Where(r, n), what, number.number ? "" : Guess(kind));
     }
     if (number.number) {
       PutRightAligned(number.digits, place);
@@ -861,7 +1077,7 @@ class Checker {
                 std::to_string(RecordNumber(other, 1)) + " to " +
                 std::to_string(RecordNumber(other, GroupSize)) +
                 ": one chelator in two groups (records sorted or filtered?)",
-            "the order of the records would be a guess");
+            OrderGuess());
         break;
       }
     }
@@ -895,7 +1111,7 @@ class Checker {
               std::to_string(RecordNumber(otherGroup, 1)) + " to " +
               std::to_string(RecordNumber(otherGroup, GroupSize)) +
               ": a chelator's nine records are not together (records sorted or filtered?)",
-          "the order of the records would be a guess");
+          OrderGuess());
     }
     const std::span<const int> own(owned.data(), ownCount);
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
@@ -936,6 +1152,8 @@ class Checker {
   }
 
   std::span<const std::uint8_t> file_;
+  const ConstantsTable* original_ = nullptr;
+  std::vector<std::uint8_t> restored_;  // the file with its records in ORIGINAL's order
   std::vector<Finding> findings_;
   DbfHeaderNumbers numbers_;
   std::vector<FileField> fields_;
@@ -954,7 +1172,9 @@ class Checker {
 
 }  // namespace
 
-TableCheck CheckTable(std::span<const std::uint8_t> file) { return Checker(file).Run(); }
+TableCheck CheckTable(std::span<const std::uint8_t> file, const ConstantsTable* original) {
+  return Checker(file, original).Run();
+}
 
 std::string FindingLine(const Finding& finding) {
   return finding.where + ": " + finding.what +
@@ -993,6 +1213,7 @@ std::vector<std::string> CheckReport(const TableCheck& check, const std::string&
 const char* KindName(FindingKind kind) {
   switch (kind) {
     case FindingKind::NotDbase: return "NotDbase";
+    case FindingKind::TextFile: return "TextFile";
     case FindingKind::Refused: return "Refused";
     case FindingKind::EndOfFileByte: return "EndOfFileByte";
     case FindingKind::TrailingBytes: return "TrailingBytes";
@@ -1016,6 +1237,7 @@ const char* KindName(FindingKind kind) {
     case FindingKind::TooWide: return "TooWide";
     case FindingKind::OutOfRange: return "OutOfRange";
     case FindingKind::TextCut: return "TextCut";
+    case FindingKind::CharacterSet: return "CharacterSet";
     case FindingKind::LostEdit: return "LostEdit";
     case FindingKind::Order: return "Order";
   }

@@ -24,6 +24,7 @@
 enum class FindingKind {
   // The file as a whole.
   NotDbase,       // too short for a header, or no end of the descriptors
+  TextFile,       // a CSV or other text file, or a workbook: a spreadsheet's own file
   Refused,        // dbf2const refuses the file (its size or header numbers)
   EndOfFileByte,  // one byte 1Ah after the last record
   TrailingBytes,  // other bytes after the last record
@@ -49,6 +50,7 @@ enum class FindingKind {
   TooWide,       // a number or text that does not fit in the field of ours
   OutOfRange,    // a number beyond the range of the constants file
   TextCut,       // a name, metal or comment longer than dbf2const keeps
+  CharacterSet,  // a text read in another character set: UTF-8 bytes, U+FFFD's
   LostEdit,      // records 2 to 9 of a chelator disagree on a value read from record 1
   Order,         // records not in the order of an export: sorted or filtered
 };
@@ -71,7 +73,13 @@ struct TableCheck {
 
 // Checks any bytes as a dBase table. Never throws for what the bytes hold
 // (only for memory running out), never reads outside them.
-TableCheck CheckTable(std::span<const std::uint8_t> file);
+// With `original` (the constants the table was exported from), records
+// that are not in the order of an export are put back in ORIGINAL's order
+// when each one's chelator and metal names one slot of ORIGINAL (records
+// of one name and metal alike are then interchangeable); the findings
+// after that name the records in that order.
+TableCheck CheckTable(std::span<const std::uint8_t> file,
+                      const ConstantsTable* original = nullptr);
 
 // One finding as a line without its line end: where, what, and whether
 // --repair mends it.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -303,6 +304,43 @@ const std::vector<Case>& Cases() {
          return LaidOut(t, Widened(ExportColumns(), MetalField, 5), {{{4, MetalField}, "Ca2+"}});
        },
        {FindingKind::TextCut, FindingKind::FieldWidth, FindingKind::FieldMoved, Refused}, {}},
+      {"a comment read as UTF-8, its character lost (U+FFFD)",
+       [](const std::string& t) {
+         return WithField(t, 3, CommentsField, "\xEF\xBF\xBD 20C" + std::string(17, ' '));
+       },
+       {FindingKind::CharacterSet}, {}},
+      {"a metal saved in UTF-8",
+       [](const std::string& t) { return WithField(t, 4, MetalField, "\xC3\xA9 "); },
+       {FindingKind::CharacterSet}, {}},
+      {"a comment in code page 437 whose bytes are no UTF-8",
+       [](const std::string& t) {
+         return WithField(t, 3, CommentsField, "\xE0 20\xF8" "C \xE6M \x82\xC9\xCD" + std::string(11, ' '));
+       },
+       {}, {}},
+      {"a CSV file",
+       [](const std::string&) {
+         return std::string("CHELATOR,H1,H2,H3,H4,DH1,DH2,DH3,DH4,METAL,ML,MHL,DML,DMHL,COMMENTS\r\n"
+                            "EDTA,1.0,2.0,3.0,4.0,0,0,0,0,Ca,10.7,3.1,0,0,\r\n");
+       },
+       {FindingKind::TextFile, Refused}, {}},
+      {"a ZIP file",
+       [](const std::string&) { return std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + std::string(40, '\0'); },
+       {FindingKind::TextFile, Refused}, {}},
+      {"a number whose zeros at the end take a tenth character",
+       [](const std::string& t) {
+         return LaidOut(t, Widened(ExportColumns(), DMHLField, 10), {{{12, DMHLField}, "-17100.500"}});
+       },
+       {FindingKind::TooWide, FindingKind::FieldWidth, FindingKind::FieldMoved, Refused},
+       [](const std::string& t) { return WithField(t, 12, DMHLField, "-17100.50"); }},
+      {"numbers of 15 decimals in a field of 24 characters",
+       [](const std::string& t) {
+         return LaidOut(t, Widened(ExportColumns(), MLField, 24),
+                        {{{12, MLField}, "10.190000000000000"}, {{13, MLField}, "123456789.000000"}});
+       },
+       {FindingKind::TooWide, FindingKind::FieldWidth, FindingKind::FieldMoved, Refused},
+       [](const std::string& t) {
+         return WithField(WithField(t, 12, MLField, "   10.190"), 13, MLField, "123456789");
+       }},
       {"an acid constant edited in the fifth record of a chelator",
        [](const std::string& t) { return WithField(t, 14, HField(2), "    6.130"); },
        {FindingKind::LostEdit}, {}},
@@ -381,6 +419,37 @@ TEST(TableCheck, LinesNameRecordChelatorAndField) {
             "0.000; not mended: 1,5 may be 1.5 or 1500");
   EXPECT_EQ(lineOf(exported + '\x1A'),
             "table: an end-of-file byte 1Ah after the last record; --repair mends it");
+  EXPECT_EQ(lineOf(WithField(exported, 3, CommentsField, "\xEF\xBF\xBD 20C" + std::string(17, ' '))),
+            "record 3, chelator 1 (CHEL1), COMMENTS: \"\\xEF\\xBF\\xBD 20C\" holds the bytes EF BF BD, "
+            "U+FFFD in UTF-8: a character that a reader could not read; the table was read in "
+            "another character set than its code page 437; not mended: the character meant is "
+            "lost: open the table in code page 437 (LibreOffice: \"Western Europe "
+            "(DOS/OS2-437/US)\", IBMPC_437) and redo the edit");
+  EXPECT_EQ(lineOf("CHELATOR;H1;H2;H3;H4;DH1;DH2;DH3;DH4;METAL;ML;MHL;DML;DMHL;COMMENTS\n"),
+            "table: a CSV file, not a dBase table; its first line begins "
+            "\"CHELATOR;H1;H2;H3;H4;DH1;DH2;DH3;DH4;METAL;ML;MHL;DML;DMHL;C\"; not mended: "
+            "sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file (man sheet2dbf)");
+  EXPECT_EQ(lineOf(LaidOut(exported, ExportColumns(), {}, 107)),
+            "table: 107 records, not 108: records removed, packed away or filtered; not mended: "
+            "every chelator keeps its 9 slots: to remove a metal, empty the slot in place (blank "
+            "its METAL, numbers and COMMENTS), in a new export");
+  std::string deleted = exported;
+  deleted[RecordOffset(5)] = '*';
+  EXPECT_EQ(lineOf(deleted),
+            "record 5, chelator 1 (CHEL1): marked deleted: readers hide it, dbf2const imports it "
+            "all the same; not mended: every chelator keeps its 9 slots: to remove a metal, empty "
+            "the slot in place (blank its METAL, numbers and COMMENTS), in a new export");
+  EXPECT_EQ(lineOf(LaidOut(exported, Widened(ExportColumns(), DMHLField, 10),
+                           {{{12, DMHLField}, "-17100.500"}})),
+            "field DMHL: N10.3, not N9.3; --repair mends it");
+  const TableCheck widened = CheckTable(BytesOf(LaidOut(
+      exported, Widened(ExportColumns(), DMHLField, 10), {{{12, DMHLField}, "-17100.500"}})));
+  const auto tooWide = std::find_if(widened.findings.begin(), widened.findings.end(),
+                                   [](const Finding& f) { return f.kind == FindingKind::TooWide; });
+  ASSERT_NE(tooWide, widened.findings.end());
+  EXPECT_EQ(FindingLine(*tooWide),
+            "record 12, chelator 2 (CHEL2), DMHL: \"-17100.500\": more than 9 characters; "
+            "-17100.50 holds the same value in 9; --repair mends it");
   EXPECT_EQ(lineOf(WithField(exported, 14, HField(2), "    6.130")),
             "record 14, chelator 2 (CHEL2), H2: \"6.130\" differs from the others of records 11 "
             "to 18: dbf2const reads H2 from record 10 alone, and this edit would be lost; not "
@@ -402,6 +471,121 @@ std::string FileOf(const ConstantsTable& table) {
   std::string bytes(sizeof table, '\0');
   std::memcpy(bytes.data(), &table, sizeof table);
   return bytes;
+}
+
+// The records of a table in another order: record k of the result is
+// record order[k - 1] of the table.
+std::string Reordered(const std::string& table, const std::vector<int>& order) {
+  std::string reordered = table.substr(0, TableHeaderLength);
+  for (const int r : order) reordered += table.substr(RecordOffset(r), TableRecordLength);
+  return reordered + table.substr(TableFileSize);
+}
+
+// The records sorted as a spreadsheet sorts them by one field (a stable
+// sort), and in reverse.
+std::string SortedBy(const std::string& table, int n) {
+  std::vector<int> order;
+  for (int r = 1; r <= TableRecordCount; ++r) order.push_back(r);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return FieldOf(table, a, n) < FieldOf(table, b, n); });
+  return Reordered(table, order);
+}
+
+std::string Reversed(const std::string& table) {
+  std::vector<int> order;
+  for (int r = TableRecordCount; r >= 1; --r) order.push_back(r);
+  return Reordered(table, order);
+}
+
+// Slots 4 and 5 of chelator 3 unused: no metal, no values, no comment.
+void TwoEmptySlots(ConstantsTable& c) {
+  for (const int j : {4, 5}) {
+    c[2].MetalName(j).Assign("");
+    c[2].ML(j) = c[2].MHL(j) = c[2].DML(j) = c[2].DMHL(j) = Real6Zero;
+    c[2].Comment(j).Assign("");
+  }
+}
+
+// Records sorted or out of order, checked against the constants they were
+// exported from: put back when each names one slot of ORIGINAL (unused
+// slots alike are interchangeable), with an edit made after the sort kept;
+// otherwise left for the checks of the order, which say why, as they do
+// without ORIGINAL.
+TEST(TableCheck, PutsSortedRecordsBackAgainstOriginal) {
+  const struct {
+    const char* name;
+    std::function<void(ConstantsTable&)> original;
+    std::function<std::string(const std::string&)> make;
+    bool restored;
+    std::size_t edits;    // values changed after the sort
+    const char* without;  // the end of a finding's line without ORIGINAL ("": no finding)
+    const char* with;     // and with it, when the order is not restored
+  } cases[] = {
+      {"sorted by metal", {}, [](const std::string& t) { return SortedBy(t, MetalField); }, true, 0,
+       "dbfcheck --against ORIGINAL (the constants file, or the table exported from it) puts "
+       "the records back", ""},
+      {"chelators sorted by their comments, then one ML edited",
+       {},
+       [](const std::string& t) { return WithField(SortedBy(t, CommentsField), 30, MLField, "    1.500"); },
+       true, 1, "", ""},
+      {"in reverse, with two unused slots alike",
+       TwoEmptySlots, Reversed, true, 0, "", ""},
+      {"in reverse, with two unused slots of other values",
+       [](ConstantsTable& c) {
+         TwoEmptySlots(c);
+         c[2].ML(5) = EncodeReal6(1.0).value();
+       },
+       Reversed, false, 0, "",
+       "which of them is which would be a guess: export again and redo the edit"},
+      {"sorted by metal, one metal renamed",
+       {},
+       [](const std::string& t) { return SortedBy(WithField(t, 40, MetalField, "Zn "), MetalField); },
+       false, 0, "puts the records back",
+       "the records do not each name one chelator and metal slot of ORIGINAL: export again and "
+       "redo the edit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConstantsTable constants = Constants();
+    if (c.original) c.original(constants);
+    FakePlatform fake;
+    fake.PutFile("c", FileOf(constants));
+    fake.input = "c\r\nt\r\n";
+    ASSERT_EQ(RunOnFake(fake, RunExport), 0);
+    const std::string exported = fake.FileText("t");
+    const std::string table = c.make(exported);
+    ASSERT_EQ(table.size(), TableFileSize);
+    // Chelators in another order, or metal slots, each chelator's nine
+    // records together, look like an export: only ORIGINAL tells.
+    const TableCheck alone = CheckTable(BytesOf(table));
+    if (*c.without == '\0') {
+      EXPECT_TRUE(alone.findings.empty()) << Lines(alone);
+    } else {
+      EXPECT_FALSE(alone.Mendable());
+      ASSERT_FALSE(alone.findings.empty());
+      EXPECT_TRUE(FindingLine(alone.findings.front()).ends_with(c.without)) << Lines(alone);
+    }
+    const TableCheck check = CheckTable(BytesOf(table), &constants);
+    EXPECT_EQ(check.Mendable(), c.restored) << Lines(check);
+    if (!c.restored) {
+      ASSERT_FALSE(check.findings.empty());
+      EXPECT_EQ(check.findings.front().kind, FindingKind::Order);
+      EXPECT_TRUE(FindingLine(check.findings.front()).ends_with(c.with)) << Lines(check);
+      continue;
+    }
+    ASSERT_FALSE(check.findings.empty());
+    EXPECT_EQ(FindingLine(check.findings.front()),
+              "table: records not in the order of an export (sorted or filtered): each names a "
+              "chelator and metal slot of ORIGINAL, and is put back in its place; the records "
+              "are numbered below in that order; --repair mends it");
+    // What the import then changes is the edit alone, if any.
+    const std::vector<std::string> changes =
+        ChangeReport(BytesOf(FileOf(constants)), check.repaired, "t", "c").lines;
+    EXPECT_EQ(changes.size(), c.edits + 1);
+    if (c.edits == 0) {
+      EXPECT_EQ(TextOf(check.repaired), exported);
+    }
+  }
 }
 
 // The change report's lines, each after "t: ", and the line that counts.
