@@ -392,9 +392,17 @@ class Checker {
   // header proper has no byte 00h and no control byte but tab and the line
   // ends, where a dBase header has its zeros), or a workbook (a ZIP file).
   bool IsSpreadsheetFile() {
-    const auto head = file_.first<HeaderProperSize>();
-    const bool zip = head[0] == 'P' && head[1] == 'K' && head[2] == 0x03 && head[3] == 0x04;
-    const bool text = std::all_of(head.begin(), head.end(), [](std::uint8_t byte) {
+    const auto head = file_.first(std::min(file_.size(), HeaderProperSize));
+    const auto starts = [head](std::string_view bytes) {
+      return head.size() >= bytes.size() &&
+             std::equal(bytes.begin(), bytes.end(), head.begin(),
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    };
+    const bool zip = starts("PK\x03\x04");
+    // A byte-order mark of UTF-16, whose text has a byte 00h in every
+    // ASCII character.
+    const bool utf16 = starts("\xFF\xFE") || starts("\xFE\xFF");
+    const bool text = utf16 || std::all_of(head.begin(), head.end(), [](std::uint8_t byte) {
       return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
     });
     if (!zip && !text) return false;
@@ -409,7 +417,7 @@ class Checker {
                                    [](std::uint8_t byte) { return byte == '\n' || byte == '\r'; });
     const std::string_view first(reinterpret_cast<const char*>(file_.data()),
                                  std::min<std::size_t>(static_cast<std::size_t>(line - file_.begin()), 60));
-    const bool csv = Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
+    const bool csv = utf16 || Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
     Add(FindingKind::TextFile, "table",
         std::string(csv ? "a CSV file" : "a text file") + ", not a dBase table; its first line " +
             (line - file_.begin() > 60 ? "begins " : "") + Quoted(first),
@@ -419,13 +427,13 @@ class Checker {
 
   // The header proper and the descriptors, up to the terminator 0Dh.
   bool ReadLayout() {
+    if (!file_.empty() && IsSpreadsheetFile()) return false;
     if (file_.size() < HeaderProperSize + 1) {
       Add(FindingKind::NotDbase, "table",
           std::to_string(file_.size()) + " bytes: too short for the header of a dBase table",
           "there is no table to mend");
       return false;
     }
-    if (IsSpreadsheetFile()) return false;
     numbers_ = ReadHeaderNumbers(file_.first<HeaderProperSize>());
     std::size_t at = HeaderProperSize;
     std::size_t offset = 1;

@@ -323,6 +323,18 @@ const std::vector<Case>& Cases() {
                             "EDTA,1.0,2.0,3.0,4.0,0,0,0,0,Ca,10.7,3.1,0,0,\r\n");
        },
        {FindingKind::TextFile, Refused}, {}},
+      {"a CSV file in UTF-16",
+       [](const std::string&) {
+         std::string utf16 = "\xFF\xFE";
+         for (const char c : std::string("CHELATOR\tH1\tH2\tH3\tH4\tDH1\tDH2\tDH3\tDH4\tMETAL\r\n")) {
+           utf16 += c;
+           utf16 += '\0';
+         }
+         return utf16;
+       },
+       {FindingKind::TextFile, Refused}, {}},
+      {"a short CSV file", [](const std::string&) { return std::string("CHELATOR,H1\nEDTA,1\n"); },
+       {FindingKind::TextFile, Refused}, {}},
       {"a ZIP file",
        [](const std::string&) { return std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) + std::string(40, '\0'); },
        {FindingKind::TextFile, Refused}, {}},
