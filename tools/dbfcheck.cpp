@@ -8,7 +8,6 @@
 // command-line tool. It never writes to TABLE; OUT is written whole under
 // another name first and then put in the place of OUT, so that an existing
 // OUT is only ever replaced by a whole new table.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -187,19 +186,12 @@ void Say(const std::string& line) {
 // lost it.
 int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
 
-// The change report against ORIGINAL of the table that dbf2const would
-// import: `imported` under the name `name`, or a line saying there is none.
+// The change report after the check, when ORIGINAL is given.
 void SayChanges(const Options& options, const std::optional<ConstantsTable>& original,
-                std::span<const std::uint8_t> imported, const std::string& name) {
+                const TableCheck& check, std::span<const std::uint8_t> table) {
   if (!original) return;
-  if (imported.empty()) {
-    Say(options.table + ": no change report against " + options.against +
-        ": dbf2const refuses the table, and it cannot be mended without a guess");
-    return;
-  }
-  std::string unused;
-  const ConstantsTable after = *OriginalConstants(imported, unused);
-  for (const std::string& line : ChangeReport(*original, after, name, options.against).lines) {
+  for (const std::string& line : CheckChangeReport(check, table, *original, options.table,
+                                                   options.repair, options.out, options.against)) {
     Say(line);
   }
 }
@@ -228,7 +220,7 @@ int Check(const Options& options) {
         " bytes, far more than a table of 108 records: dbf2const refuses it; "
         "not mended: there is no table of constants to mend");
     if (options.repair) Say(options.out + ": not written: the finding cannot be mended");
-    SayChanges(options, original, {}, table);
+    SayChanges(options, original, TableCheck{}, bytes);
     return Reported(1);
   }
   const TableCheck check = CheckTable(bytes, original ? &*original : nullptr);
@@ -244,19 +236,11 @@ int Check(const Options& options) {
       return Trouble(failure);
     }
     Say(written);
-    SayChanges(options, original, check.repaired, options.out);
+    SayChanges(options, original, check, bytes);
     return Reported(0);
   }
   for (const std::string& line : lines) Say(line);
-  // What dbf2const would import: the table as it stands when it takes it,
-  // else the table mended, when it can be.
-  const auto taken = std::find_if(check.findings.begin(), check.findings.end(),
-                                  [](const Finding& f) { return f.kind == FindingKind::Refused; });
-  if (taken == check.findings.end()) {
-    SayChanges(options, original, bytes, table);
-  } else {
-    SayChanges(options, original, check.repaired, table + " (mended)");
-  }
+  SayChanges(options, original, check, bytes);
   return Reported(check.findings.empty() ? 0 : 1);
 }
 

@@ -1500,3 +1500,24 @@ ChangeList ChangeReport(std::span<const std::uint8_t> original,
   }
   return ChangeReport(*before, ImportedConstants(table), name, originalName);
 }
+
+std::vector<std::string> CheckChangeReport(const TableCheck& check,
+                                           std::span<const std::uint8_t> table,
+                                           const ConstantsTable& original,
+                                           const std::string& name, bool repair,
+                                           const std::string& out,
+                                           const std::string& originalName) {
+  if (repair && check.Mendable()) {
+    return ChangeReport(original, ImportedConstants(check.repaired), out, originalName).lines;
+  }
+  if (TakenByImport(table)) {
+    return ChangeReport(original, ImportedConstants(table), name, originalName).lines;
+  }
+  if (check.Mendable()) {
+    return ChangeReport(original, ImportedConstants(check.repaired), name + " (mended)",
+                        originalName)
+        .lines;
+  }
+  return {name + ": no change report against " + originalName +
+          ": dbf2const refuses the table, and it cannot be mended without a guess"};
+}

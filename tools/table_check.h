@@ -137,6 +137,19 @@ ChangeList ChangeReport(std::span<const std::uint8_t> original,
 ChangeList ChangeReport(const ConstantsTable& before, const ConstantsTable& after,
                         const std::string& name, const std::string& originalName);
 
+// dbfcheck's change report after its check of `table` (`check`), against
+// the constants of ORIGINAL: of the table that dbf2const would import, which
+// is OUT when `repair` writes it (its lines named `out`), the table as it
+// stands when dbf2const takes it (`name`), or else the table as --repair
+// would mend it ("NAME (mended)"); a line that says there is none when the
+// table can be neither. dbfcheck and the page write the same lines.
+std::vector<std::string> CheckChangeReport(const TableCheck& check,
+                                           std::span<const std::uint8_t> table,
+                                           const ConstantsTable& original,
+                                           const std::string& name, bool repair,
+                                           const std::string& out,
+                                           const std::string& originalName);
+
 // A table's text as it is shown: decoded from code page 437 to UTF-8, each
 // control byte (00h to 1Fh, 7Fh) as \xHH.
 std::string ShownTableText(std::string_view bytes);

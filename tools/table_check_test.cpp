@@ -736,6 +736,41 @@ TEST(ChangeReport, RefusesWhatHoldsNoConstants) {
   }
 }
 
+// After the check, the report is of the table that dbf2const would
+// import: OUT once --repair writes it, the table as it stands when
+// dbf2const takes it, else the table mended; or a line that there is none.
+TEST(ChangeReport, AfterTheCheckIsOfTheTableThatWouldBeImported) {
+  const std::string exported = Exported();
+  const ConstantsTable constants = Constants();
+  const std::string left = WithField(exported, 12, MLField, "1.5      ");
+  const std::string comma = WithField(exported, 12, MLField, "   23,125");
+  const struct {
+    const char* name;
+    std::string table;
+    bool repair;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a number left-aligned, as it stands", left, false,
+       {"t: CHEL2, M3, ML: 23.125 \u2192 0.000", "t: importing it changes 1 value of c"}},
+      {"a number left-aligned, as --repair writes it", left, true,
+       {"o: CHEL2, M3, ML: 23.125 \u2192 1.500", "o: importing it changes 1 value of c"}},
+      {"refused for its end-of-file byte, and mended", left + '\x1A', false,
+       {"t (mended): CHEL2, M3, ML: 23.125 \u2192 1.500",
+        "t (mended): importing it changes 1 value of c"}},
+      {"a comma that --repair refuses, as it stands", comma, true,
+       {"t: CHEL2, M3, ML: 23.125 \u2192 0.000", "t: importing it changes 1 value of c"}},
+      {"refused, and not mended", comma + '\x1A', false,
+       {"t: no change report against c: dbf2const refuses the table, and it cannot be mended "
+        "without a guess"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TableCheck check = CheckTable(BytesOf(c.table));
+    EXPECT_EQ(CheckChangeReport(check, BytesOf(c.table), constants, "t", c.repair, "o", "c"),
+              c.lines);
+  }
+}
+
 // Each byte of code page 437 shown as a character of its own: the
 // printable ASCII bytes as themselves, controls escaped, the upper half as
 // Unicode's characters (a few known ones checked, and no two alike).
