@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/shown_text.h"
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 #include "constants/format_constant.h"
@@ -62,20 +63,18 @@ std::string Ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-// A text as it can be shown on one line: every byte below 20h or from 7Fh
-// on as \xHH, and (when `quotes`) a double quote or backslash too.
+// A text as it can be shown on one line: decoded from code page 437 (the
+// exported tables' own), every control byte (below 20h, 7Fh) as \xHH, and
+// (when `quotes`) a double quote or backslash as \xHH too.
 std::string Printable(std::string_view text, bool quotes = false) {
   std::string quoted;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
-      quoted += c;
+  for (std::size_t c = 1; c <= text.size(); ++c) {
+    const char ch = text[c - 1];
+    if (quotes && (ch == '"' || ch == '\\')) {
+      quoted += ch == '"' ? "\\x22" : "\\x5C";
       continue;
     }
-    constexpr std::string_view Hex = "0123456789ABCDEF";
-    quoted += "\\x";
-    quoted += Hex[byte >> 4];
-    quoted += Hex[byte & 0x0F];
+    quoted += ShownCp437(text.substr(c - 1, 1));
   }
   return quoted;
 }
@@ -427,7 +426,13 @@ class Checker {
 
   // The header proper and the descriptors, up to the terminator 0Dh.
   bool ReadLayout() {
-    if (!file_.empty() && IsSpreadsheetFile()) return false;
+    // A dBase header holds its month (1 to 12) in its third byte: a file
+    // whose first bytes are all text is no table at all, whatever numbers
+    // its letters would make as a header.
+    if (!file_.empty() && IsSpreadsheetFile()) {
+      text_ = true;
+      return false;
+    }
     if (file_.size() < HeaderProperSize + 1) {
       Add(FindingKind::NotDbase, "table",
           std::to_string(file_.size()) + " bytes: too short for the header of a dBase table",
@@ -631,14 +636,22 @@ class Checker {
     if (!properSize) {
       what = std::to_string(file_.size()) + " bytes, not " + std::to_string(TableFileSize);
     }
-    if (!properHeader && file_.size() > HeaderProperSize) {
+    if (!properHeader && file_.size() > HeaderProperSize && !text_) {
       if (!what.empty()) what += "; ";
       what += "the header gives " + std::to_string(numbers_.RecordCount) + " records of " +
               std::to_string(numbers_.RecordLength) + " bytes after " +
               std::to_string(numbers_.HeaderLength) + " header bytes, not 108 of 161 after 513";
     }
+    // Mended only with the findings that make it: one of them that needs a
+    // guess leaves this one unmended too, so that the report gives one
+    // verdict.
+    const auto unmended = std::count_if(findings_.begin(), findings_.end(),
+                                        [](const Finding& f) { return !f.guess.empty(); });
     Add(FindingKind::Refused, "table",
-        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")");
+        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")",
+        unmended == 0   ? ""
+        : unmended == 1 ? "the finding above that makes it is not mended"
+                        : "the findings above that make it are not mended");
   }
 
   // Each field of ours by its name in the file.
@@ -706,8 +719,9 @@ class Checker {
     const bool typeFits = numeric ? file.type == 'N' || file.type == 'F' : file.type == 'C';
     if (!typeFits || file.type != field.FieldType || file.length != field.FieldLength ||
         file.decimals != field.DecimalCount) {
+      // The type byte is the file's, and may be any byte.
       const auto form = [](char type, std::size_t length, std::size_t decimals) {
-        std::string text(1, type);
+        std::string text = Printable(std::string_view(&type, 1));
         text += std::to_string(length);
         if (type != 'C') text += "." + std::to_string(decimals);
         return text;
@@ -1176,6 +1190,7 @@ class Checker {
   // Whether records 3 to 9 of each chelator give the text of its record 2
   // to every field read from record 1 alone.
   std::array<bool, ChelatorCount> alike_{};
+  bool text_ = false;  // the file is text, and its header no numbers
 };
 
 }  // namespace
@@ -1254,43 +1269,10 @@ const char* KindName(FindingKind kind) {
 
 namespace {
 
-// Code page 437 from 80h to FFh, as Unicode code points.
-constexpr std::array<char16_t, 128> Cp437High{
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88h
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98h
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8h
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8h
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8h
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8h
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8h
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8h
-};
-
-void AppendUtf8(std::string& text, char16_t point) {
-  if (point < 0x80) {
-    text += static_cast<char>(point);
-  } else if (point < 0x800) {
-    text += static_cast<char>(0xC0 | (point >> 6));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (point >> 12));
-    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 // A text of the constants in double quotes, without the blanks that fill
 // it.
 std::string QuotedTableText(std::string_view bytes) {
-  return '"' + ShownTableText(TrimRight(bytes)) + '"';
+  return '"' + ShownCp437(TrimRight(bytes)) + '"';
 }
 
 double ValueOf(const Real6& value) {
@@ -1349,9 +1331,9 @@ class ChangeNames {
     for (int other = 1; other <= ChelatorCount && own; ++other) {
       own = other == i || TrimRight(before_[Index(other)].ChelatorName.Text()) != name;
     }
-    if (own) return ShownTableText(name);
+    if (own) return ShownCp437(name);
     const std::string number = "chelator " + std::to_string(i);
-    return name.empty() ? number : number + " (" + ShownTableText(name) + ")";
+    return name.empty() ? number : number + " (" + ShownCp437(name) + ")";
   }
 
   std::string Slot(int i, int j) const {
@@ -1361,9 +1343,9 @@ class ChangeNames {
     for (int other = 1; other <= MetalSlotCount && own; ++other) {
       own = other == j || TrimRight(chelator.MetalName(other).Text()) != metal;
     }
-    if (own) return ShownTableText(metal);
+    if (own) return ShownCp437(metal);
     const std::string number = "slot " + std::to_string(j);
-    return metal.empty() ? number : number + " (" + ShownTableText(metal) + ")";
+    return metal.empty() ? number : number + " (" + ShownCp437(metal) + ")";
   }
 
  private:
@@ -1450,21 +1432,6 @@ bool TakenByImport(std::span<const std::uint8_t> table) {
 }
 
 }  // namespace
-
-std::string ShownTableText(std::string_view bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      AppendUtf8(shown, Cp437High[byte - 0x80]);
-    } else if (byte < 0x20 || byte == 0x7F) {
-      shown += Printable(std::string_view(&c, 1));
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
 
 std::optional<ConstantsTable> OriginalConstants(std::span<const std::uint8_t> original,
                                                 std::string& why) {

@@ -126,8 +126,8 @@ struct ChangeList {
 // not its own), a metal slot by its metal ("slot 7" likewise); numbers are
 // shown as const2dbf writes them, with more decimals where that alone would
 // not show the change; names, metals and comments in double quotes,
-// decoded from code page 437, control bytes as \xHH, without the blanks
-// that fill them. Blanks that fill a text to its capacity are no change.
+// decoded from code page 437, control bytes as \xHH (ShownCp437), without
+// the blanks that fill them. Blanks that fill a text to its capacity are no change.
 // `name` begins each line, `originalName` names ORIGINAL in the count.
 ChangeList ChangeReport(std::span<const std::uint8_t> original,
                         std::span<const std::uint8_t> table, const std::string& name,
@@ -149,7 +149,3 @@ std::vector<std::string> CheckChangeReport(const TableCheck& check,
                                            const std::string& name, bool repair,
                                            const std::string& out,
                                            const std::string& originalName);
-
-// A table's text as it is shown: decoded from code page 437 to UTF-8, each
-// control byte (00h to 1Fh, 7Fh) as \xHH.
-std::string ShownTableText(std::string_view bytes);
