@@ -152,7 +152,15 @@ bool Holds(std::string_view text, char wanted) {
 // four bytes; empty when there is none. Code page 437 texts have such byte
 // pairs only by rare chance (a box-drawing character before a letter).
 std::string_view FirstUtf8Sequence(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
+  // Most texts are ASCII alone: eight bytes at a time without a high bit
+  // hold no sequence.
+  std::size_t start = 0;
+  for (; start + 8 <= text.size(); start += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + start, sizeof word);
+    if ((word & 0x8080808080808080) != 0) break;
+  }
+  for (std::size_t at = start; at < text.size(); ++at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0xC2 || lead > 0xF4) continue;
     const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
