@@ -11,7 +11,8 @@
 // Against an ORIGINAL (the file's own first 5964 bytes as a constants file,
 // and, for a table that dbf2const takes, its import with the records in
 // reverse, which puts them out of order): the same holds, a mended table
-// has no finding left against ORIGINAL either, and the change report ends
+// has no finding left against ORIGINAL either, a table without findings
+// has none against ORIGINAL, and the change report ends
 // with its count, one line for each change, none of them holding a line
 // end or another control byte.
 #include <algorithm>
@@ -54,6 +55,9 @@ bool Imports(const std::vector<std::uint8_t>& table) {
 // The properties above for one check, with or without ORIGINAL.
 void CheckProperties(const std::vector<std::uint8_t>& file, const ConstantsTable* original) {
   const TableCheck check = CheckTable(file, original);
+  if (original != nullptr && !check.findings.empty() && CheckTable(file).findings.empty()) {
+    Fail("ORIGINAL turns a table without findings into one with");
+  }
   for (const Finding& finding : check.findings) {
     if (finding.where.empty() || finding.what.empty()) Fail("a finding without words");
     if (FindingLine(finding).find('\n') != std::string::npos) Fail("a finding of two lines");

@@ -1204,6 +1204,14 @@ class Checker {
 }  // namespace
 
 TableCheck CheckTable(std::span<const std::uint8_t> file, const ConstantsTable* original) {
+  TableCheck alone = Checker(file, nullptr).Run();
+  // ORIGINAL puts back only records that the table alone shows out of
+  // order: a table that looks like an export is checked as it is (its
+  // chelators or slots in another order show in the change report), so
+  // that ORIGINAL never turns a table without findings into one with.
+  const bool outOfOrder = std::any_of(alone.findings.begin(), alone.findings.end(),
+                                      [](const Finding& f) { return f.kind == FindingKind::Order; });
+  if (original == nullptr || !outOfOrder) return alone;
   return Checker(file, original).Run();
 }
 

@@ -74,10 +74,12 @@ struct TableCheck {
 // Checks any bytes as a dBase table. Never throws for what the bytes hold
 // (only for memory running out), never reads outside them.
 // With `original` (the constants the table was exported from), records
-// that are not in the order of an export are put back in ORIGINAL's order
-// when each one's chelator and metal names one slot of ORIGINAL (records
-// of one name and metal alike are then interchangeable); the findings
-// after that name the records in that order.
+// that the table alone shows out of order (a record among another
+// chelator's nine, a chelator in two groups) are put back in ORIGINAL's
+// order when each one's chelator and metal names one slot of ORIGINAL
+// (records of one name and metal alike are then interchangeable); the
+// findings after that name the records in that order. A table without
+// findings has none with `original` either.
 TableCheck CheckTable(std::span<const std::uint8_t> file,
                       const ConstantsTable* original = nullptr);
 

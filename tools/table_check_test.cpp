@@ -577,36 +577,46 @@ void TwoEmptySlots(ConstantsTable& c) {
   }
 }
 
-// Records sorted or out of order, checked against the constants they were
-// exported from: put back when each names one slot of ORIGINAL (unused
-// slots alike are interchangeable), with an edit made after the sort kept;
-// otherwise left for the checks of the order, which say why, as they do
-// without ORIGINAL.
+// Records sorted out of their chelators' nine, checked against the
+// constants they were exported from: put back when each names one slot of
+// ORIGINAL (unused slots alike are interchangeable), with an edit made
+// after the sort kept; otherwise left for the checks of the order, which
+// say why, as they do without ORIGINAL. Chelators or metal slots in
+// another order, each chelator's nine records together, look like an
+// export: the table has no finding, with ORIGINAL or without, and the
+// change report shows what the import changes.
 TEST(TableCheck, PutsSortedRecordsBackAgainstOriginal) {
+  const auto byMetal = [](const std::string& t) { return SortedBy(t, MetalField); };
   const struct {
     const char* name;
     std::function<void(ConstantsTable&)> original;
     std::function<std::string(const std::string&)> make;
     bool restored;
-    std::size_t edits;    // values changed after the sort
-    const char* without;  // the end of a finding's line without ORIGINAL ("": no finding)
+    // The values that the import of the result changes: for chelators 2 to
+    // 12 moved (to 1, 10, 11, 12, 2 ...), each its name, H, DH, and ML,
+    // DMHL and the comment of its 9 slots (36); for all in reverse, also
+    // the slots' metals, MHL and DML but for slot 5, which stays (60 each).
+    std::size_t changes;
+    const char* without;  // the end of the first finding's line without ORIGINAL ("": none)
     const char* with;     // and with it, when the order is not restored
   } cases[] = {
-      {"sorted by metal", {}, [](const std::string& t) { return SortedBy(t, MetalField); }, true, 0,
+      {"sorted by metal", {}, byMetal, true, 0,
        "dbfcheck --against ORIGINAL (the constants file, or the table exported from it) puts "
        "the records back", ""},
-      {"chelators sorted by their comments, then one ML edited",
+      {"sorted by metal, then one ML edited",
        {},
-       [](const std::string& t) { return WithField(SortedBy(t, CommentsField), 30, MLField, "    1.500"); },
-       true, 1, "", ""},
-      {"in reverse, with two unused slots alike",
-       TwoEmptySlots, Reversed, true, 0, "", ""},
-      {"in reverse, with two unused slots of other values",
+       [](const std::string& t) { return WithField(SortedBy(t, MetalField), 30, MLField, "    1.500"); },
+       true, 1, "puts the records back", ""},
+      {"sorted by metal, with two unused slots alike", TwoEmptySlots, byMetal, true, 0,
+       "puts the records back", ""},
+      {"sorted by metal, with two unused slots of other values",
        [](ConstantsTable& c) {
          TwoEmptySlots(c);
          c[2].ML(5) = EncodeReal6(1.0).value();
        },
-       Reversed, false, 0, "",
+       byMetal, false, 0,
+       "records of one chelator and metal differ, and which is which would be a guess: export "
+       "again and redo the edit",
        "which of them is which would be a guess: export again and redo the edit"},
       {"sorted by metal, one metal renamed",
        {},
@@ -614,6 +624,9 @@ TEST(TableCheck, PutsSortedRecordsBackAgainstOriginal) {
        false, 0, "puts the records back",
        "the records do not each name one chelator and metal slot of ORIGINAL: export again and "
        "redo the edit"},
+      {"chelators sorted by their comments", {},
+       [](const std::string& t) { return SortedBy(t, CommentsField); }, false, 396, "", ""},
+      {"in reverse", {}, Reversed, false, 720, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -626,36 +639,34 @@ TEST(TableCheck, PutsSortedRecordsBackAgainstOriginal) {
     const std::string exported = fake.FileText("t");
     const std::string table = c.make(exported);
     ASSERT_EQ(table.size(), TableFileSize);
-    // Chelators in another order, or metal slots, each chelator's nine
-    // records together, look like an export: only ORIGINAL tells.
     const TableCheck alone = CheckTable(BytesOf(table));
+    const TableCheck check = CheckTable(BytesOf(table), &constants);
     if (*c.without == '\0') {
       EXPECT_TRUE(alone.findings.empty()) << Lines(alone);
+      EXPECT_TRUE(check.findings.empty()) << Lines(check);
     } else {
       EXPECT_FALSE(alone.Mendable());
       ASSERT_FALSE(alone.findings.empty());
       EXPECT_TRUE(FindingLine(alone.findings.front()).ends_with(c.without)) << Lines(alone);
-    }
-    const TableCheck check = CheckTable(BytesOf(table), &constants);
-    EXPECT_EQ(check.Mendable(), c.restored) << Lines(check);
-    if (!c.restored) {
+      EXPECT_EQ(check.Mendable(), c.restored) << Lines(check);
       ASSERT_FALSE(check.findings.empty());
       EXPECT_EQ(check.findings.front().kind, FindingKind::Order);
+    }
+    if (!c.restored && *c.with != '\0') {
       EXPECT_TRUE(FindingLine(check.findings.front()).ends_with(c.with)) << Lines(check);
-      continue;
     }
-    ASSERT_FALSE(check.findings.empty());
-    EXPECT_EQ(FindingLine(check.findings.front()),
-              "table: records not in the order of an export (sorted or filtered): each names a "
-              "chelator and metal slot of ORIGINAL, and is put back in its place; the records "
-              "are numbered below in that order; --repair mends it");
-    // What the import then changes is the edit alone, if any.
-    const std::vector<std::string> changes =
-        ChangeReport(BytesOf(FileOf(constants)), check.repaired, "t", "c").lines;
-    EXPECT_EQ(changes.size(), c.edits + 1);
-    if (c.edits == 0) {
-      EXPECT_EQ(TextOf(check.repaired), exported);
+    if (c.restored) {
+      EXPECT_EQ(FindingLine(check.findings.front()),
+                "table: records not in the order of an export (sorted or filtered): each names a "
+                "chelator and metal slot of ORIGINAL, and is put back in its place; the records "
+                "are numbered below in that order; --repair mends it");
+      if (c.changes == 0) {
+        EXPECT_EQ(TextOf(check.repaired), exported);
+      }
     }
+    if (!check.Mendable()) continue;
+    const ChangeList list = ChangeReport(BytesOf(FileOf(constants)), check.repaired, "t", "c");
+    EXPECT_EQ(list.changed, c.changes);
   }
 }
 
