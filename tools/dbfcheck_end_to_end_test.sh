@@ -76,6 +76,19 @@ dbfcheck --against sample.dbf --repair calc.dbf mended.dbf > out.txt; code=$?
 expect_code "--against with --repair" 0 $code
 tail -n 2 out.txt | cmp -s - <(printf '%s\n' 'mended.dbf: written: dbf2const imports what calc.dbf shows' \
   'mended.dbf: importing it changes no value of sample.dbf') || fail "--against with --repair: $(cat out.txt)"
+# Records 2 and 11 (two chelators' second metal) swapped, as a sort does:
+# put back by their chelator and metal, the export itself again.
+cp sample.dbf swapped.dbf
+dd if=sample.dbf bs=1 skip=$((513 + 161)) count=161 2> /dev/null |
+  dd of=swapped.dbf bs=1 seek=$((513 + 161 * 10)) conv=notrunc 2> /dev/null
+dd if=sample.dbf bs=1 skip=$((513 + 161 * 10)) count=161 2> /dev/null |
+  dd of=swapped.dbf bs=1 seek=$((513 + 161)) conv=notrunc 2> /dev/null
+dbfcheck swapped.dbf > out.txt; code=$?
+expect_code "records swapped" 1 $code
+dbfcheck --against sample.kdt --repair swapped.dbf unswapped.dbf > out.txt; code=$?
+expect_code "records swapped, --against --repair" 0 $code
+cmp -s unswapped.dbf sample.dbf || fail "records swapped: not put back: $(cat out.txt)"
+
 # An ORIGINAL that holds no constants: nothing checked, nothing written.
 dbfcheck --against calc.dbf --repair calc.dbf against.dbf > out.txt 2> err.txt; code=$?
 expect_code "--against a table that dbf2const refuses" 2 $code
