@@ -22,6 +22,11 @@ EF BF BD: dbfcheck finds that, --repair refuses the table, and the change
 report shows the comment changed. The test fails if either code page
 gives the other's outcome.
 
+Sorted by metal (column J) in Calc, EDTA's Sr edited where it then stands,
+and saved: dbfcheck alone refuses to mend the scrambled records (it points
+to --against), and against the constants file puts every record back, the
+change report naming that one edit alone.
+
 LibreOffice Base's dBase driver, through the same office, updates ML of
 record 12 in place in a copy of the export: the file keeps its 17901
 bytes and its header, only that field changes, dbfcheck finds nothing and
@@ -42,6 +47,7 @@ import realtools as rt
 
 RECORD_ML, COLUMN_ML = 12, 10  # row 12 of the sheet (row 0 holds the names), column K
 RECORD_H2, COLUMN_H2 = 10, 2   # column C
+COLUMN_METAL = 9               # column J
 NEW_ML, NEW_H2 = Fraction(3, 2), Fraction(13, 2)
 # In the constants file: chelator 2's record, H2 and ML of slot 3.
 CHELATOR_BASE = 497
@@ -134,9 +140,31 @@ def update_in_base(uno, context, work, table):
         connection.close()
 
 
+def sort_by_metal(uno, sheet):
+    """The 108 rows below the names sorted by METAL (column J), as a user
+    sorts them; then ML of EDTA's Sr, wherever it stands, set to 1.5."""
+    from com.sun.star.beans import PropertyValue  # noqa: E402 (needs uno)
+    from com.sun.star.table import TableSortField  # noqa: E402
+    rows = sheet.getCellRangeByName("A1:O109")
+    field = TableSortField()
+    field.Field, field.IsAscending = COLUMN_METAL, True
+    descriptor = (
+        PropertyValue("SortFields", 0, uno.Any("[]com.sun.star.table.TableSortField", (field,)), 0),
+        PropertyValue("ContainsHeader", 0, True, 0))
+    uno.invoke(rows, "sort", (uno.Any("[]com.sun.star.beans.PropertyValue", descriptor),))
+    for row in range(1, 109):
+        if (sheet.getCellByPosition(0, row).getString() == "EDTA" and
+                sheet.getCellByPosition(COLUMN_METAL, row).getString() == "Sr"):
+            sheet.getCellByPosition(COLUMN_ML, row).setValue(float(NEW_ML))
+            return row
+    return None
+
+
 def edit_in_calc(uno, work, table, saves, in_place):
     """Base's update of the table `in_place`, then Calc's edit of `table`,
-    saved once for each (code page, file name) of `saves`."""
+    saved once for each (code page, file name) of `saves`, and once sorted
+    by metal with EDTA's Sr edited (sorted.dbf); returns the records that
+    Base changed and the row of the sorted sheet that was edited."""
     office, pipe = start_calc(work)
     # A call into an office that hangs never returns by itself: ended, the
     # office takes the call down with it, and the test fails saying so.
@@ -158,6 +186,14 @@ def edit_in_calc(uno, work, table, saves, in_place):
                                 properties(uno, FilterName=FILTER, FilterOptions=code_page,
                                            Overwrite=True))
             document.close(True)
+        document = desktop.loadComponentFromURL(
+            url, "_blank", 0,
+            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE, Hidden=True))
+        sorted_row = sort_by_metal(uno, document.Sheets.getByIndex(0))
+        document.storeToURL(uno.systemPathToFileUrl(os.path.join(work, "sorted.dbf")),
+                            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE,
+                                       Overwrite=True))
+        document.close(True)
         try:
             desktop.terminate()
         except Exception:  # the bridge goes down with the office
@@ -166,7 +202,7 @@ def edit_in_calc(uno, work, table, saves, in_place):
     finally:
         watchdog.cancel()
         end_office(office)
-    return updated
+    return updated, sorted_row
 
 
 def check_base(checks, dbfcheck, dbf2const, sample, work, updated):
@@ -223,6 +259,26 @@ def check_unknown_code_page(checks, dbfcheck, work):
                  f"{UNKNOWN_CODE_PAGE}: --repair wrote the table")
 
 
+def check_sorted(checks, dbfcheck, work, sorted_row):
+    """The save of the sheet sorted by metal: dbf2const would import it with
+    its chelators scrambled; dbfcheck refuses to mend it alone, and against
+    the constants file puts every record back, the edit alone changed."""
+    checks.check(sorted_row is not None and sorted_row != RECORD_ML,
+                 f"sorted by metal: EDTA's Sr on row {sorted_row}")
+    done = rt.run([dbfcheck, "--repair", "sorted.dbf", "unsorted.dbf"], cwd=work)
+    report = done.stdout.decode("utf-8", "replace")
+    checks.check(done.returncode == 1 and "dbfcheck --against ORIGINAL" in report and
+                 not os.path.exists(os.path.join(work, "unsorted.dbf")),
+                 f"sorted by metal, --repair alone: {done.returncode}: {report[-400:]}")
+    done = rt.run([dbfcheck, "--against", "sample.kdt", "--repair", "sorted.dbf", "unsorted.dbf"],
+                  cwd=work)
+    report = done.stdout.decode("utf-8", "replace").splitlines()
+    checks.equal(done.returncode, 0, f"sorted by metal, --against --repair: {report[:3]}")
+    checks.equal(report[-2:], ["unsorted.dbf: EDTA, Sr, ML: 8.720 \u2192 1.500",
+                               "unsorted.dbf: importing it changes 1 value of sample.kdt"],
+                 "sorted by metal, put back: the change report")
+
+
 def main(argv):
     const2dbf, dbf2const, dbfcheck, sample, work = map(os.path.abspath, argv[1:6])
     uno = rt.require_module("uno", "python3-uno")
@@ -240,9 +296,11 @@ def main(argv):
     if not checks.check(ok, f"const2dbf: {said}"):
         checks.finish()
     shutil.copy(os.path.join(work, "sample.dbf"), os.path.join(work, "base.dbf"))
-    updated = edit_in_calc(uno, work, "sample.dbf",
-                           [(CODE_PAGE, "saved.dbf"), (UNKNOWN_CODE_PAGE, "utf8.dbf")], "base.dbf")
+    updated, sorted_row = edit_in_calc(
+        uno, work, "sample.dbf", [(CODE_PAGE, "saved.dbf"), (UNKNOWN_CODE_PAGE, "utf8.dbf")],
+        "base.dbf")
     check_unknown_code_page(checks, dbfcheck, work)
+    check_sorted(checks, dbfcheck, work, sorted_row)
     check_base(checks, dbfcheck, dbf2const, sample, work, updated)
     with open(os.path.join(work, "saved.dbf"), "rb") as f:
         saved = f.read()
