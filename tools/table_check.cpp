@@ -420,14 +420,25 @@ class Checker {
           "a ZIP file, such as an .xlsx workbook, not a dBase table", std::string(Route));
       return true;
     }
-    const auto line = std::find_if(file_.begin(), file_.end(),
-                                   [](std::uint8_t byte) { return byte == '\n' || byte == '\r'; });
-    const std::string_view first(reinterpret_cast<const char*>(file_.data()),
-                                 std::min<std::size_t>(static_cast<std::size_t>(line - file_.begin()), 60));
-    const bool csv = utf16 || Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
+    if (utf16) {
+      Add(FindingKind::TextFile, "table",
+          "a text file in UTF-16 (a spreadsheet's CSV or \"Unicode text\"), not a dBase table",
+          std::string(Route));
+      return true;
+    }
+    // A byte-order mark of UTF-8 is no part of the line shown.
+    const bool mark = starts("\xEF\xBB\xBF");
+    const auto begin = file_.begin() + (mark ? 3 : 0);
+    const auto line =
+        std::find_if(begin, file_.end(), [](std::uint8_t byte) { return byte == '\n' || byte == '\r'; });
+    const auto length = static_cast<std::size_t>(line - begin);
+    const std::string_view first(reinterpret_cast<const char*>(file_.data()) + (mark ? 3 : 0),
+                                 std::min<std::size_t>(length, 60));
+    const bool csv = Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
     Add(FindingKind::TextFile, "table",
-        std::string(csv ? "a CSV file" : "a text file") + ", not a dBase table; its first line " +
-            (line - file_.begin() > 60 ? "begins " : "") + Quoted(first),
+        std::string(csv ? "a CSV file" : "a text file") + (mark ? " in UTF-8" : "") +
+            ", not a dBase table; its first line " + (length > 60 ? "begins " : "") +
+            Quoted(first),
         std::string(Route));
     return true;
   }

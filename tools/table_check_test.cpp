@@ -446,6 +446,14 @@ TEST(TableCheck, LinesNameRecordChelatorAndField) {
             "table: a CSV file, not a dBase table; its first line begins "
             "\"CHELATOR;H1;H2;H3;H4;DH1;DH2;DH3;DH4;METAL;ML;MHL;DML;DMHL;C\"; not mended: "
             "sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file (man sheet2dbf)");
+  EXPECT_EQ(lineOf("\xEF\xBB\xBF" "CHELATOR,H1\r\nEDTA,10.19\r\n"),
+            "table: a CSV file in UTF-8, not a dBase table; its first line \"CHELATOR,H1\"; not "
+            "mended: sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file (man "
+            "sheet2dbf)");
+  EXPECT_EQ(lineOf(std::string("\xFF\xFE" "C\0H\0", 6)),
+            "table: a text file in UTF-16 (a spreadsheet's CSV or \"Unicode text\"), not a dBase "
+            "table; not mended: sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file "
+            "(man sheet2dbf)");
   EXPECT_EQ(lineOf(LaidOut(exported, ExportColumns(), {}, 107)),
             "table: 107 records, not 108: records removed, packed away or filtered; not mended: "
             "every chelator keeps its 9 slots: to remove a metal, empty the slot in place (blank "
