@@ -118,6 +118,34 @@ for n in 4096 5000; do
 done
 rm -rf "Chelator "0*
 
+# An answer file that begins with a byte-order mark, as Notepad and
+# PowerShell write them (UTF-8, UTF-16 little- or big-endian), is read in its
+# encoding, the mark dropped: the names are those of the files, and a name
+# that names no file is shown in UTF-8. Without a mark the bytes are the
+# program's as they are, a mark-like start too.
+cp sample.kdt 'Łódź €.kdt'
+for encoding in UTF-8:efbbbf UTF-16LE:fffe UTF-16BE:feff; do
+  mark=$(printf '%s' "${encoding#*:}" | sed 's/../\\x&/g')
+  printf "$mark" > answers.txt
+  printf 'Łódź €.kdt\r\nŁódź €.dbf\r\n' | iconv -t "${encoding%:*}" >> answers.txt
+  "$export_program" < answers.txt > out.txt; code=$?
+  expect "export from an answer file in ${encoding%:*}" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+  cmp -s 'Łódź €.dbf' sample.dbf || fail "answer file in ${encoding%:*}: not the table"
+  rm -f 'Łódź €.dbf'
+  printf "$mark" > answers.txt
+  printf 'Łódź.dbf\r\nx.kdt\r\n' | iconv -t "${encoding%:*}" >> answers.txt
+  "$import_program" < answers.txt > out.txt; code=$?
+  expect "import from an answer file in ${encoding%:*}" 0 $code "${q1}Łódź.dbf FILE NOT FOUND\r\n"
+done
+# A file the program reads is never decoded: 3 bytes of a mark and 5961 of
+# the sample are the 5964 of a constants file.
+head -c 5961 sample.kdt | cat <(printf '\xef\xbb\xbf') - > marked.kdt
+printf 'marked.kdt\nx.dbf\n' | "$export_program" > out.txt; code=$?
+expect "export a constants file beginning as a mark" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+printf '\xef\xbbsample.kdt\n' | "$export_program" > out.txt; code=$?
+expect "a name after half a mark" 0 $code "$p1\xef\xbbsample.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n"
+rm -f 'Łódź €.kdt' marked.kdt x.dbf
+
 # Run-time errors: a short constants file, a full disk.
 head -c 5963 sample.kdt > short.kdt
 printf 'short.kdt\nnever.dbf\n' | "$export_program" > out.txt; code=$?

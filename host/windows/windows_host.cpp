@@ -81,10 +81,10 @@ bool Widen(unsigned codePage, std::string_view text, wchar_t* wide,
   return true;
 }
 
-// Room for any name that the programs pass: at most 79 typed bytes inside
-// the quotes, each one character or less.
-constexpr int NameCapacity = 256;
-static_assert(NameCapacity > MaxNameLength);
+// Room for a name within Windows' limit and its NUL, in UTF-16; and for
+// its full path with `\\?\UNC\` before it.
+constexpr int NameCapacity = MostNameUnits + 1;
+constexpr std::size_t PathCapacity = MostNameUnits + 1 + 8;
 
 // The name inside one pair of double quotes, as Explorer's "Copy as path"
 // and a file dropped on a console window give it; any other name as it is.
@@ -98,17 +98,37 @@ std::string_view Unquoted(std::string_view name) {
   return inside.find('"') == std::string_view::npos ? inside : name;
 }
 
-// The typed `name` as the wide name that Windows is given, in `wide`: the
-// name inside its quotes, refused when it is too long, in the code page of
-// typed names. 0, or the DOS error of `call` on it.
-int WideName(HostCall call, unsigned codePage, const char* name,
-             wchar_t (&wide)[NameCapacity]) {
+// The typed `name` as the wide path that Windows is given: the name inside
+// its quotes, in the code page of typed names (or, for a name read from an
+// answer file with a byte-order mark, the UTF-16 of that line), refused with
+// 3 when it is past Windows' limit, then in its long-path form
+// (host/windows/long_path.h). 0, or the DOS error of `call` on it. The
+// result lives in one buffer of static storage, never on the stack: the
+// next call fills it anew.
+int WideName(HostCall call, const MarkedInput& marked, unsigned codePage,
+             const char* name, const wchar_t*& path) {
+  static wchar_t wide[NameCapacity];
+  static wchar_t full[PathCapacity];
+  path = full;
   const std::string_view plain = Unquoted(name);
   if (NameTooLong(plain)) return DosError::PathNotFound;
-  if (!Widen(codePage, plain, wide, NameCapacity)) {
-    return DosErrorOf(call, ::GetLastError());
+  const std::wstring_view read = marked.WideLineOf(name);
+  if (read.data() != nullptr) {
+    // The line as the answer file holds it, unquoted the same way.
+    const std::wstring_view inside = UnquotedWide(read);
+    if (inside.size() >= static_cast<std::size_t>(NameCapacity)) {
+      return DosError::PathNotFound;
+    }
+    std::wmemcpy(wide, inside.data(), inside.size());
+    wide[inside.size()] = L'\0';
+  } else if (!Widen(codePage, plain, wide, NameCapacity)) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INSUFFICIENT_BUFFER ? DosError::PathNotFound
+                                              : DosErrorOf(call, error);
   }
-  return 0;
+  const DWORD error = LongPathForm(wide, full, PathCapacity);
+  if (error == ERROR_FILENAME_EXCED_RANGE) return DosError::PathNotFound;
+  return error == 0 ? 0 : DosErrorOf(call, error);
 }
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
