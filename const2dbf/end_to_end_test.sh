@@ -77,12 +77,20 @@ expect "import 17902 bytes" 0 $code "${q1}NOT A PROPER PLIX DATABASE FILE\r\n"
 printf 'sample.dbf\nadir/none/x.kdt\n' | "$import_program" > out.txt; code=$?
 expect "import to a bad path" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
 
-# A name is used whole up to Linux's own limit of 4095 bytes (PATH_MAX less
-# its NUL), at 79, 80, 200, 4000 and 4095 bytes: a deep project folder's
-# path. One of 4096 or 5000 bytes is refused, never cut, though its first
-# 4095 bytes name a file: the message repeats the 80 characters read, and
-# nothing is written.
-for n in 79 80 200 4000 4095; do
+# A name is used whole up to the host's own limit: on Linux 4095 bytes
+# (PATH_MAX less its NUL), at 79, 80, 200, 4000 and 4095 bytes, a deep
+# project folder's path. One of 4096 or 5000 bytes is refused, never cut,
+# though its first 4095 bytes name a file: the message repeats the 80
+# characters read, and nothing is written. The Windows programs under Wine
+# take 32767 characters, more than a Linux path that Wine is given can
+# hold: they are run on names of up to 1000 characters, and refuse names of
+# 32768 and 40000.
+if windows_program "$export_program"; then
+  whole="79 80 200 1000" cut=1000 past="32768 40000"
+else
+  whole="79 80 200 4000 4095" cut=4095 past="4096 5000"
+fi
+for n in $whole; do
   name=$(long_path $n Chelator)
   [ ${#name} = $n ] || fail "long names: $n bytes made ${#name}"
   cp sample.kdt "$name"
@@ -98,22 +106,22 @@ for n in 79 80 200 4000 4095; do
   cmp -s "${name:0:$((n - 4))}.kdt" sample.kdt || fail "import to $n bytes: not written"
   rm -f x.dbf "$name" "${name:0:$((n - 4))}.kdt"
 done
-limit=$(long_path 4095 Chelator)
-for n in 4096 5000; do
-  long=$limit$(printf '%0*d' $((n - 4095)) 0)
+limit=$(long_path $cut Chelator)
+for n in $past; do
+  long=$limit$(printf '%0*d' $((n - cut)) 0)
   shown=${long:0:80}
   cp sample.kdt "$limit"
   printf '%s\nx.dbf\n' "$long" | "$export_program" > out.txt; code=$?
   expect "export $n bytes" 0 $code "${p1}$shown FILE NOT FOUND OR UNABLE TO OPEN\r\n"
   printf 'sample.kdt\n%s\n' "$long" | "$export_program" > out.txt; code=$?
   expect "export to $n bytes" 0 $code "$p1${p2}UNABLE TO CREATE DBase FILE\r\n"
-  cmp -s "$limit" sample.kdt || fail "export to $n bytes: the file of the first 4095 changed"
+  cmp -s "$limit" sample.kdt || fail "export to $n bytes: the file of the first $cut changed"
   cp sample.dbf "$limit"
   printf '%s\nx.kdt\n' "$long" | "$import_program" > out.txt; code=$?
   expect "import $n bytes" 0 $code "${q1}$shown FILE NOT FOUND\r\n"
   printf 'sample.dbf\n%s\n' "$long" | "$import_program" > out.txt; code=$?
   expect "import to $n bytes" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
-  cmp -s "$limit" sample.dbf || fail "import to $n bytes: the file of the first 4095 changed"
+  cmp -s "$limit" sample.dbf || fail "import to $n bytes: the file of the first $cut changed"
   { [ -e x.dbf ] || [ -e x.kdt ]; } && fail "$n bytes: a file was written"
 done
 rm -rf "Chelator "0*
@@ -121,7 +129,8 @@ rm -rf "Chelator "0*
 # An answer file that begins with a byte-order mark, as Notepad and
 # PowerShell write them (UTF-8, UTF-16 little- or big-endian), is read in its
 # encoding, the mark dropped: the names are those of the files, and a name
-# that names no file is shown in UTF-8. Without a mark the bytes are the
+# that names no file is shown in UTF-8 (on Windows in the console's code
+# page, which tests/windows/ shows). Without a mark the bytes are the
 # program's as they are, a mark-like start too.
 cp sample.kdt 'Łódź €.kdt'
 for encoding in UTF-8:efbbbf UTF-16LE:fffe UTF-16BE:feff; do
@@ -135,7 +144,11 @@ for encoding in UTF-8:efbbbf UTF-16LE:fffe UTF-16BE:feff; do
   printf "$mark" > answers.txt
   printf 'Łódź.dbf\r\nx.kdt\r\n' | iconv -t "${encoding%:*}" >> answers.txt
   "$import_program" < answers.txt > out.txt; code=$?
-  expect "import from an answer file in ${encoding%:*}" 0 $code "${q1}Łódź.dbf FILE NOT FOUND\r\n"
+  if windows_program "$import_program"; then
+    expect_code "import from an answer file in ${encoding%:*}" 0 $code
+  else
+    expect "import from an answer file in ${encoding%:*}" 0 $code "${q1}Łódź.dbf FILE NOT FOUND\r\n"
+  fi
 done
 # A file the program reads is never decoded: 3 bytes of a mark and 5961 of
 # the sample are the 5964 of a constants file.

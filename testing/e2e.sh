@@ -16,6 +16,8 @@
 #                              folders of 199 bytes (made here), then a
 #                              file's name; each part begins with WORD and
 #                              a blank
+#   windows_program PROGRAM    true when PROGRAM is a Windows program: a
+#                              .exe, or the script that runs one under Wine
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
 #   watch PID, unwatch         a background program that has not ended
@@ -45,6 +47,11 @@ long_path() {
   [ -z "$path" ] || mkdir -p "$path" || return 1
   rest=$((length - ${#path}))
   printf '%s%s %0*d' "$path" "$word" $((rest - ${#word} - 1)) 0
+}
+
+windows_program() {
+  case $1 in *.exe) return 0 ;; esac
+  [ "$(head -c 2 "$1")" = "#!" ] && grep -q '\.exe' "$1"
 }
 
 fail() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tools/table_check.h"
+#include "tools/tool_files.h"
 
 namespace {
 
@@ -46,7 +47,21 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 dbf2const imports what the table shows (with --repair:\n"
     "OUT is written); 1 it does not (with --repair: OUT is not written);\n"
-    "2 wrong usage, or a file that cannot be read or written.\n";
+    "2 wrong usage, or a file that cannot be read or written.\n"
+#ifdef _WIN32
+    "\n"
+    "dbfcheck /? shows this text; a table dropped on dbfcheck's icon is\n"
+    "checked in a window that stays until Enter is pressed. A name that\n"
+    "begins with / is taken as an option: write .\\ or the whole path before\n"
+    "such a name.\n"
+#endif
+    ;
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 // More than any table of 108 records, whatever its fields: a longer file
 // is no table of constants, and is not read further.
@@ -74,7 +89,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?")) {
       std::fwrite(Usage.data(), 1, Usage.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
@@ -82,7 +97,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       options.repair = true;
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return WrongUsage("unknown option " + std::string(arg));
+    // On Windows an argument that begins with / is an option, as Windows'
+    // own tools take it.
+    if ((arg.size() > 1 && arg[0] == '-') || (OnWindows && !arg.empty() && arg[0] == '/')) {
+      return WrongUsage("unknown option " + std::string(arg));
+    }
     files.emplace_back(arg);
   }
   const std::size_t wanted = options.repair ? 2 : 1;
@@ -103,7 +122,7 @@ std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerro
 std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failure) {
   std::vector<std::uint8_t> bytes;
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
     failure = name + " cannot be opened" + Reason();
     return bytes;
@@ -129,7 +148,7 @@ std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failur
 std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& table) {
   const std::string part = out + ".dbfcheck-part";
   errno = 0;
-  std::FILE* file = std::fopen(part.c_str(), "wb");
+  std::FILE* file = OpenNamed(part, "wb");
   if (file == nullptr) return part + " cannot be made" + Reason();
   // Unbuffered: the table goes out in one write, not through a buffer.
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -142,11 +161,11 @@ std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& 
   std::error_code error;
   if (failure.empty()) {
     // Replaces an existing OUT in one step, on Windows too.
-    std::filesystem::rename(part, out, error);
+    std::filesystem::rename(PathNamed(part), PathNamed(out), error);
     if (!error) return "";
     failure = out + " cannot be replaced: " + error.message();
   }
-  std::filesystem::remove(part, error);
+  std::filesystem::remove(PathNamed(part), error);
   return failure;
 }
 
@@ -193,7 +212,7 @@ int Check(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   // Nothing here throws for an input; memory running out is the one
   // exception left, and it is a failure like any other.
   try {

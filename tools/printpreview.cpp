@@ -3,6 +3,7 @@
 // printer.
 //
 //   printpreview [--escp | --pcl] CAPTURE PAGE.png|PAGE.pbm
+//   printpreview CAPTURE          (Windows: a capture dropped on its icon)
 //
 // Unlike the four programs, this is an ordinary command-line tool. It
 // refuses any stream that the two programs would not send, naming the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tools/print_preview.h"
+#include "tools/tool_files.h"
 #if TOOLSET_PNG
 #include "tools/png_image.h"
 #endif
@@ -37,7 +39,12 @@ constexpr std::string_view Usage =
     "or named by --escp or --pcl. CAPTURE may be - for standard input,\n"
     "the page - for a PBM image on standard output.\n"
 #ifdef _WIN32
-    "printpreview /? shows this text.\n"
+    "printpreview /? shows this text. A name that begins with / is taken\n"
+    "as an option: write .\\ or the whole path before such a name.\n"
+    "printpreview CAPTURE alone (a capture dropped on printpreview's icon)\n"
+    "writes the PNG image beside it, its name ending in .png in place of\n"
+    "the capture's ending (print.prn gives print.png), never over a file\n"
+    "that exists.\n"
     "Blanks and dots that end the page's name are dropped, as Windows\n"
     "drops them: \"page.png.\" is a PNG image named page.png.\n"
 #endif
@@ -62,6 +69,7 @@ struct Options {
   std::optional<PrinterLanguage> language;
   std::string capture;
   std::string page;
+  bool beside = false;  // the page is a new PNG image beside the capture
 };
 
 int Fail(const std::string& message) {
@@ -72,6 +80,43 @@ int Fail(const std::string& message) {
 int WrongUsage(const std::string& message) {
   std::cerr << "printpreview: " << message << "\n" << Usage;
   return 2;
+}
+
+// The name of the file that `name` makes: on Windows without the blanks
+// and dots that end it, which Windows drops ("page.png " and "page.png."
+// make page.png); elsewhere `name` itself.
+std::string_view FileNameMade(std::string_view name) {
+  if (!OnWindows) return name;
+  const std::size_t kept = name.find_last_not_of(" .");
+  return kept == std::string_view::npos ? std::string_view{}
+                                        : name.substr(0, kept + 1);
+}
+
+// Whether the file that `name` makes ends in ".png", in any case
+// (PAGE.PNG on Windows).
+bool NamesPng(std::string_view typed) {
+  constexpr std::string_view Png = ".png";
+  const std::string_view name = FileNameMade(typed);
+  if (name.size() < Png.size()) return false;
+  for (std::size_t i = 1; i <= Png.size(); ++i) {
+    const char c = name[name.size() - Png.size() + i - 1];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != Png[i - 1]) return false;
+  }
+  return true;
+}
+
+// The PNG image beside `capture`: its name with ".png" in place of the
+// ending after its last dot (print.prn gives print.png), or added to a
+// name without one.
+std::string PageBeside(const std::string& capture) {
+  const std::string_view name = FileNameMade(capture);
+  const std::size_t folder = name.find_last_of("\\/:");
+  const std::size_t dot = name.rfind('.');
+  const bool hasEnding =
+      dot != std::string_view::npos &&
+      (folder == std::string_view::npos || dot > folder + 1);
+  return std::string(hasEnding ? name.substr(0, dot) : name) + ".png";
 }
 
 // The options, or the exit status when there is nothing more to do.
@@ -92,10 +137,23 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       options.language = language;
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') {
+    // On Windows an argument that begins with / is an option, as Windows'
+    // own tools take it.
+    if ((arg.size() > 1 && arg[0] == '-') ||
+        (OnWindows && !arg.empty() && arg[0] == '/')) {
       return WrongUsage("unknown option " + std::string(arg));
     }
     files.emplace_back(arg);
+  }
+  if (OnWindows && files.size() == 1 && files[0] != "-") {
+    options.capture = files[0];
+    options.page = PageBeside(files[0]);
+    options.beside = true;
+    if (NamesPng(options.capture)) {
+      return WrongUsage(options.capture +
+                        " is a PNG image itself: name the page to write");
+    }
+    return std::nullopt;
   }
   if (files.size() != 2) return WrongUsage("a capture file and an image file");
   options.capture = files[0];
@@ -137,7 +195,7 @@ Capture ReadAll(const std::string& name) {
     return capture;
   }
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
     capture.failure = "cannot be opened" + Reason();
     return capture;
@@ -150,10 +208,14 @@ Capture ReadAll(const std::string& name) {
 // Writes every byte to the file `name` (standard output for "-") and
 // closes it: empty, or why it failed.
 std::string WriteAll(const std::string& name,
-                     const std::vector<std::uint8_t>& bytes) {
+                     const std::vector<std::uint8_t>& bytes,
+                     const char* mode = "wb") {
   const bool standardOutput = name == "-";
   errno = 0;
-  std::FILE* file = standardOutput ? stdout : std::fopen(name.c_str(), "wb");
+  std::FILE* file = standardOutput ? stdout : OpenNamed(name, mode);
+  if (file == nullptr && errno == EEXIST) {
+    return "exists already, and is not written over: name the page to write";
+  }
   if (file == nullptr) return "cannot be made" + Reason();
   errno = 0;
   const bool written =
@@ -167,30 +229,6 @@ std::string WriteAll(const std::string& name,
     }
   }
   return failure;
-}
-
-// The name of the file that `name` makes: on Windows without the blanks
-// and dots that end it, which Windows drops ("page.png " and "page.png."
-// make page.png); elsewhere `name` itself.
-std::string_view FileNameMade(std::string_view name) {
-  if (!OnWindows) return name;
-  const std::size_t kept = name.find_last_not_of(" .");
-  return kept == std::string_view::npos ? std::string_view{}
-                                        : name.substr(0, kept + 1);
-}
-
-// Whether the file that `name` makes ends in ".png", in any case
-// (PAGE.PNG on Windows).
-bool NamesPng(std::string_view typed) {
-  constexpr std::string_view Png = ".png";
-  const std::string_view name = FileNameMade(typed);
-  if (name.size() < Png.size()) return false;
-  for (std::size_t i = 1; i <= Png.size(); ++i) {
-    const char c = name[name.size() - Png.size() + i - 1];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != Png[i - 1]) return false;
-  }
-  return true;
 }
 
 #ifndef TOOLSET_PNG
@@ -224,14 +262,19 @@ int Preview(const Options& options) {
                              : "this printpreview is built without zlib "
                                "and writes PBM images only"));
   }
-  const std::string failure = WriteAll(options.page, image);
+  // FIXME: the page beside a dropped capture is made new only ("wbx"), so
+  // that it never overwrites a file that exists, until the safe
+  // replacement of a user's file serves it too.
+  const std::string failure =
+      options.beside ? WriteAll(options.page, image, "wbx")
+                     : WriteAll(options.page, image);
   if (!failure.empty()) return Fail(options.page + " " + failure);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   // Nothing here throws for an input; memory running out is the one
   // exception left, and it is a failure like any other.
   try {
