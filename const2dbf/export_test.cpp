@@ -217,6 +217,8 @@ TEST(Export, ReportsAConstantsFileThatCannotBeOpened) {
 // ends a name before its length counts.
 TEST(Export, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
   const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
   const std::string nul(1, '\0');
   const std::string done = Prompt2 + std::string(Successful) + "\r\n";
   const std::string cant =
@@ -245,7 +247,7 @@ TEST(Export, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
     ProgramRun run;
     run.fake.PutFile("c", FileOf(SampleTable()));
     // The files that the first characters of each name would name.
-    for (const std::size_t length : {79, 80, 200}) {
+    for (const std::size_t length : FirstLengths) {
       run.fake.PutFile(limit.substr(0, length) + "-first", "first");
     }
     run.fake.PutFile(limit.substr(0, 200), FileOf(SampleTable()));
@@ -261,7 +263,7 @@ TEST(Export, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
     const bool added = !c.written.empty() && c.written != limit &&
                        c.written != limit.substr(0, 200);
     EXPECT_EQ(run.fake.files.size(), before + (added ? 1 : 0));
-    for (const std::size_t length : {79, 80, 200}) {
+    for (const std::size_t length : FirstLengths) {
       EXPECT_EQ(run.fake.FileText(limit.substr(0, length) + "-first"), "first");
     }
     if (c.written != limit) {

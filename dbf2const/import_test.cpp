@@ -208,6 +208,8 @@ TEST(Import, RepeatsAllEightyCharactersOfAMissingName) {
 // ends a name before its length counts.
 TEST(Import, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
   const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
   const std::string nul(1, '\0');
   const std::string done = std::string(Prompt2) + "SUCCESSFUL\r\n";
   const std::string cant =
@@ -235,7 +237,7 @@ TEST(Import, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
     ProgramRun run;
     run.fake.PutFile("T", ValidTable());
     // The files that the first characters of each name would name.
-    for (const std::size_t length : {79, 80, 200}) {
+    for (const std::size_t length : FirstLengths) {
       run.fake.PutFile(limit.substr(0, length) + "-first", "first");
     }
     run.fake.PutFile(limit.substr(0, 200), ValidTable());
@@ -251,7 +253,7 @@ TEST(Import, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
     const bool added = !c.written.empty() && c.written != limit &&
                        c.written != limit.substr(0, 200);
     EXPECT_EQ(run.fake.files.size(), before + (added ? 1 : 0));
-    for (const std::size_t length : {79, 80, 200}) {
+    for (const std::size_t length : FirstLengths) {
       EXPECT_EQ(run.fake.FileText(limit.substr(0, length) + "-first"), "first");
     }
     if (c.written != limit) {

@@ -59,8 +59,9 @@ TEST(MarkDecoder, ReadsAMarkedInputAsUtf8AndAnyOtherAsItIs) {
       {std::string("\xFF\xFE\0\0a\0", 6), std::string("\0a", 2),
        InputMark::Utf16Le},
   };
+  constexpr std::size_t Chunks[] = {1, 2, 3, 128};  // bytes a read
   for (const auto& c : Cases) {
-    for (const std::size_t chunk : {1, 2, 3, 128}) {
+    for (const std::size_t chunk : Chunks) {
       SCOPED_TRACE(testing::Message() << testing::PrintToString(c.input)
                                       << " in chunks of " << chunk);
       InputMark mark = InputMark::Undecided;

@@ -210,6 +210,8 @@ TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
 // image. Both printing programs.
 TEST(AskPcxFile, OpensANameWholeUpToTheHostsLimit) {
   const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
   const std::string shown = "CANNOT READ FILE " + limit.substr(0, 79) + "\r\n";
   const struct {
     std::string typed;
@@ -233,7 +235,7 @@ TEST(AskPcxFile, OpensANameWholeUpToTheHostsLimit) {
       FakePlatform fake;
       // The images that the first characters of a longer name would name,
       // and none of 81 characters.
-      for (const std::size_t length : {79, 80, 200}) {
+      for (const std::size_t length : FirstLengths) {
         fake.PutFile(limit.substr(0, length), HeaderBytes({}));
       }
       fake.PutFile(limit, HeaderBytes({}));
