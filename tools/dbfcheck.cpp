@@ -5,20 +5,21 @@
 //   dbfcheck --repair TABLE OUT
 //
 // Like printpreview, and unlike the four programs, this is an ordinary
-// command-line tool. It never writes to TABLE; OUT is written whole under
-// another name first and then put in the place of OUT, so that an existing
-// OUT is only ever replaced by a whole new table.
+// command-line tool. It never writes to TABLE; OUT is replaced whole
+// (ReplaceWhole), so that an existing OUT is only ever replaced by a whole
+// new table, and never while TABLE changed since it was read. Every name
+// and text of a file that it prints is shown safely (ShownName).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "common/shown_text.h"
+#include "host/file_replace.h"
 #include "tools/table_check.h"
 #include "tools/tool_files.h"
 
@@ -124,7 +125,7 @@ std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failur
   errno = 0;
   std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
-    failure = name + " cannot be opened" + Reason();
+    failure = ShownName(name) + " cannot be opened" + Reason();
     return bytes;
   }
   // Straight into the table's bytes, a block at a time: a table of
@@ -138,35 +139,9 @@ std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failur
     bytes.resize(had + got);
     if (bytes.size() > MostTableBytes || got < Block) break;
   }
-  if (std::ferror(file)) failure = name + " cannot be read" + Reason();
+  if (std::ferror(file)) failure = ShownName(name) + " cannot be read" + Reason();
   std::fclose(file);  // read only: its close loses nothing
   return bytes;
-}
-
-// Writes the table under a name of its own beside OUT, then puts it in
-// OUT's place: empty, or why it failed (OUT then as it was).
-std::string WriteWhole(const std::string& out, const std::vector<std::uint8_t>& table) {
-  const std::string part = out + ".dbfcheck-part";
-  errno = 0;
-  std::FILE* file = OpenNamed(part, "wb");
-  if (file == nullptr) return part + " cannot be made" + Reason();
-  // Unbuffered: the table goes out in one write, not through a buffer.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  errno = 0;
-  const bool written = std::fwrite(table.data(), 1, table.size(), file) == table.size() &&
-                 std::fflush(file) == 0;
-  std::string failure = written ? "" : part + " cannot be written" + Reason();
-  errno = 0;
-  if (std::fclose(file) != 0 && failure.empty()) failure = part + " cannot be written" + Reason();
-  std::error_code error;
-  if (failure.empty()) {
-    // Replaces an existing OUT in one step, on Windows too.
-    std::filesystem::rename(PathNamed(part), PathNamed(out), error);
-    if (!error) return "";
-    failure = out + " cannot be replaced: " + error.message();
-  }
-  std::filesystem::remove(PathNamed(part), error);
-  return failure;
 }
 
 // One line of the report on standard output.
@@ -175,36 +150,46 @@ void Say(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
-// The exit status of a run that wrote its report: 2 when standard output
-// lost it.
-int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
+// The exit status of a run that wrote its report: 2, and why on standard
+// error, when standard output lost it (full, closed); `written` says that
+// OUT was written all the same.
+int Reported(int status, const std::string& written = "") {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const std::string lost = "the report cannot be written to standard output" + Reason();
+  return Trouble(written.empty() ? lost : written + ", but " + lost);
+}
 
 int Check(const Options& options) {
   std::string failure;
+  // Taken before the table is read: any change to it from now on shows.
+  const std::optional<FileStamp> stamp = StampOf(options.table);
   const std::vector<std::uint8_t> bytes = ReadTable(options.table, failure);
   if (!failure.empty()) return Trouble(failure);
-  const std::string& table = options.table;
+  const std::string table = ShownName(options.table);
+  const std::string out = ShownName(options.out);
   if (bytes.size() > MostTableBytes) {
     Say(table + ": table: more than " + std::to_string(MostTableBytes) +
         " bytes, far more than a table of 108 records: dbf2const refuses it; "
-        "not mended: there is no table of constants to mend");
-    if (options.repair) Say(options.out + ": not written: the finding cannot be mended");
+        "not mended: there is no table to mend");
+    if (options.repair) Say(out + ": not written: the finding cannot be mended");
     return Reported(1);
   }
   const TableCheck check = CheckTable(bytes);
-  std::vector<std::string> lines = CheckReport(check, table, options.repair, options.out);
+  std::vector<std::string> lines = CheckReport(check, table, options.repair, out);
   if (options.repair && check.Mendable()) {
     // The line that says OUT is written comes once it is.
     const std::string written = lines.back();
     lines.pop_back();
     for (const std::string& line : lines) Say(line);
-    failure = WriteWhole(options.out, check.repaired);
+    if (!stamp) return Trouble(table + " cannot be looked up again: " + out + " is not written");
+    failure = ReplaceWhole(options.out, check.repaired, &*stamp);
     if (!failure.empty()) {
       std::fflush(stdout);
       return Trouble(failure);
     }
     Say(written);
-    return Reported(0);
+    return Reported(0, out + " is written");
   }
   for (const std::string& line : lines) Say(line);
   return Reported(check.findings.empty() ? 0 : 1);

@@ -44,7 +44,7 @@ tail -n 1 out.txt | grep -q '^mended.dbf: written: dbf2const imports what calc.d
   fail "--repair: $(tail -n 1 out.txt)"
 cmp -s mended.dbf sample.dbf || fail "--repair: the mended table is not the export"
 cmp -s calc.dbf calc.before || fail "--repair: the table was written to"
-[ ! -e mended.dbf.dbfcheck-part ] || fail "--repair: its part file stayed"
+[ -z "$(ls -A | grep -e '\.part$' -e '\.lock$')" ] || fail "--repair: a file stayed beside OUT"
 printf 'mended.dbf\nmended.kdt\n' | "$dbf2const" > /dev/null
 cmp -s mended.kdt "$sample" || fail "the mended table does not import the sample"
 
@@ -72,13 +72,13 @@ expect_code "a file of 16 MB and a byte" 1 $code
 grep -q '^big.dbf: table: more than 16777216 bytes' out.txt || fail "a file of 16 MB and a byte: $(head -c 200 out.txt)"
 rm -f big.dbf
 
-# A folder where OUT should go: OUT cannot be made; nothing is left.
+# A folder where OUT should go: refused, naming the kind; nothing is left.
 mkdir folder
 dbfcheck --repair calc.dbf folder > out.txt 2> err.txt; code=$?
 expect_code "--repair onto a folder" 2 $code
 [ -d folder ] && [ -z "$(ls folder)" ] || fail "--repair onto a folder: the folder changed"
-[ ! -e folder.dbfcheck-part ] || fail "--repair onto a folder: its part file stayed"
-grep -q '^dbfcheck: folder cannot be replaced' err.txt || fail "--repair onto a folder: $(cat err.txt)"
+[ -z "$(ls -A | grep -e '\.part$' -e '\.lock$')" ] || fail "--repair onto a folder: a file stayed beside it"
+grep -qx 'dbfcheck: folder is a folder: nothing is written' err.txt || fail "--repair onto a folder: $(cat err.txt)"
 
 # Wrong usage and files that cannot be read: 2, with the words on
 # standard error.

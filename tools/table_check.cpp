@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/shown_text.h"
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 #include "constants/format_constant.h"
@@ -50,20 +51,18 @@ std::string Ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-// A text as it can be shown on one line: every byte below 20h or from 7Fh
-// on as \xHH, and (when `quotes`) a double quote or backslash too.
+// A text as it can be shown on one line: decoded from code page 437 (the
+// exported tables' own), every control byte (below 20h, 7Fh) as \xHH, and
+// (when `quotes`) a double quote or backslash as \xHH too.
 std::string Printable(std::string_view text, bool quotes = false) {
   std::string quoted;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
-      quoted += c;
+  for (std::size_t c = 1; c <= text.size(); ++c) {
+    const char ch = text[c - 1];
+    if (quotes && (ch == '"' || ch == '\\')) {
+      quoted += ch == '"' ? "\\x22" : "\\x5C";
       continue;
     }
-    constexpr std::string_view Hex = "0123456789ABCDEF";
-    quoted += "\\x";
-    quoted += Hex[byte >> 4];
-    quoted += Hex[byte & 0x0F];
+    quoted += ShownCp437(text.substr(c - 1, 1));
   }
   return quoted;
 }
@@ -329,6 +328,23 @@ class Checker {
 
   // The header proper and the descriptors, up to the terminator 0Dh.
   bool ReadLayout() {
+    // A dBase header holds its month (1 to 12) in its third byte: a file
+    // whose first bytes are all text (a CSV file, a text file) is no table
+    // at all, whatever numbers its letters would make as a header.
+    const std::size_t start = std::min<std::size_t>(file_.size(), HeaderProperSize);
+    const bool text = start > 0 && std::all_of(file_.begin(), file_.begin() + start,
+                                               [](std::uint8_t b) {
+                                                 return b >= 0x20 || b == '\t' ||
+                                                        b == '\r' || b == '\n';
+                                               });
+    if (text) {
+      text_ = true;
+      Add(FindingKind::NotDbase, "table",
+          "a text file (such as a CSV file), not a dBase table: its first " +
+              std::to_string(start) + " bytes are text",
+          "there is no table to mend");
+      return false;
+    }
     if (file_.size() < HeaderProperSize + 1) {
       Add(FindingKind::NotDbase, "table",
           std::to_string(file_.size()) + " bytes: too short for the header of a dBase table",
@@ -430,14 +446,22 @@ class Checker {
     if (!properSize) {
       what = std::to_string(file_.size()) + " bytes, not " + std::to_string(TableFileSize);
     }
-    if (!properHeader && file_.size() > HeaderProperSize) {
+    if (!properHeader && file_.size() > HeaderProperSize && !text_) {
       if (!what.empty()) what += "; ";
       what += "the header gives " + std::to_string(numbers_.RecordCount) + " records of " +
               std::to_string(numbers_.RecordLength) + " bytes after " +
               std::to_string(numbers_.HeaderLength) + " header bytes, not 108 of 161 after 513";
     }
+    // Mended only with the findings that make it: one of them that needs a
+    // guess leaves this one unmended too, so that the report gives one
+    // verdict.
+    const auto unmended = std::count_if(findings_.begin(), findings_.end(),
+                                        [](const Finding& f) { return !f.guess.empty(); });
     Add(FindingKind::Refused, "table",
-        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")");
+        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")",
+        unmended == 0   ? ""
+        : unmended == 1 ? "the finding above that makes it is not mended"
+                        : "the findings above that make it are not mended");
   }
 
   // Each field of ours by its name in the file.
@@ -505,8 +529,9 @@ class Checker {
     const bool typeFits = numeric ? file.type == 'N' || file.type == 'F' : file.type == 'C';
     if (!typeFits || file.type != field.FieldType || file.length != field.FieldLength ||
         file.decimals != field.DecimalCount) {
+      // The type byte is the file's, and may be any byte.
       const auto form = [](char type, std::size_t length, std::size_t decimals) {
-        std::string text(1, type);
+        std::string text = Printable(std::string_view(&type, 1));
         text += std::to_string(length);
         if (type != 'C') text += "." + std::to_string(decimals);
         return text;
@@ -943,6 +968,7 @@ class Checker {
   // Whether records 3 to 9 of each chelator give the text of its record 2
   // to every field read from record 1 alone.
   std::array<bool, ChelatorCount> alike_{};
+  bool text_ = false;  // the file is text, and its header no numbers
 };
 
 }  // namespace

@@ -194,6 +194,9 @@ const std::vector<Case>& Cases() {
       {"no end of the descriptors",
        [](const std::string& t) { return t.substr(0, 32) + std::string(64, 'A'); },
        {FindingKind::NotDbase, Refused}, {}},
+      {"a CSV file",
+       [](const std::string&) { return std::string("CHELATOR,H1,H2\r\nEDTA,10.17,6.11\r\n"); },
+       {FindingKind::NotDbase, Refused}, {}},
       {"an end-of-file byte 1Ah", [](const std::string& t) { return t + '\x1A'; },
        {FindingKind::EndOfFileByte, Refused}, Same},
       {"two bytes after the records", [](const std::string& t) { return t + "\x1A\x1A"; },
@@ -385,6 +388,59 @@ TEST(TableCheck, LinesNameRecordChelatorAndField) {
             "record 14, chelator 2 (CHEL2), H2: \"6.130\" differs from the others of records 11 "
             "to 18: dbf2const reads H2 from record 10 alone, and this edit would be lost; not "
             "mended: which value is meant would be a guess");
+}
+
+// What comes from the file reaches the line decoded and harmless: a type
+// byte that is a control (ESC 7 would save a terminal's cursor), a name in
+// code page 437; a line ends nowhere but at its end.
+TEST(TableCheck, LinesShowTheFilesBytesDecodedAndControlsEscaped) {
+  const std::string exported = Exported();
+  const auto linesOf = [](const std::string& table) {
+    std::vector<std::string> lines;
+    for (const Finding& f : CheckTable(BytesOf(table)).findings) lines.push_back(FindingLine(f));
+    return lines;
+  };
+  std::string typed = exported;
+  typed[32 + 32 * (HField(1) - 1) + 11] = '\x1B';
+  const auto typeLines = linesOf(typed);
+  ASSERT_FALSE(typeLines.empty());
+  EXPECT_EQ(typeLines.front(), "field H1: \\x1B9.3, not N9.3; --repair mends it");
+  const std::string named =
+      WithField(WithField(exported, 10, ChelatorField,
+                          std::string("\x9A\x1B[2J\rX") + std::string(18, ' ')),
+                12, MLField, "1.5      ");
+  const auto nameLines = linesOf(named);
+  ASSERT_FALSE(nameLines.empty());
+  EXPECT_NE(nameLines.front().find("(\xC3\x9C\\x1B[2J\\x0DX)"), std::string::npos)
+      << nameLines.front();
+  for (const auto& lines : {typeLines, nameLines}) {
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find_first_of("\r\n\x1B\x07"), std::string::npos) << line;
+    }
+  }
+}
+
+// A table cut short (one still being written) and a text file get one
+// verdict: no line says that --repair mends what the summary says it cannot.
+TEST(TableCheck, AShortTableOrATextFileGetsOneVerdict) {
+  const std::string exported = Exported();
+  for (const std::string& table :
+       {exported.substr(0, 5000), std::string("CHELATOR;H1\nEDTA;10.17\n")}) {
+    SCOPED_TRACE(table.size());
+    const TableCheck check = CheckTable(BytesOf(table));
+    EXPECT_FALSE(check.Mendable());
+    for (const std::string& line : CheckReport(check, "t.dbf", true, "o.dbf")) {
+      EXPECT_EQ(line.find("--repair mends it"), std::string::npos) << line;
+    }
+  }
+  const auto report = CheckReport(CheckTable(BytesOf("CHELATOR,H1\nEDTA,10.17\n" +
+                                                      std::string(40, 'x'))),
+                                  "t.csv", false);
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[0],
+            "t.csv: table: a text file (such as a CSV file), not a dBase table: its first 32 "
+            "bytes are text; not mended: there is no table to mend");
+  EXPECT_EQ(report[1].find("records"), std::string::npos) << report[1];
 }
 
 // Whatever the bytes, the check ends, and a table that it mends passes it.

@@ -12,15 +12,6 @@ std::FILE* OpenNamed(const std::string& name, const char* mode) {
 #endif
 }
 
-std::filesystem::path PathNamed(const std::string& name) {
-#ifdef _WIN32
-  const std::wstring wide = WidePath(name);
-  return wide.empty() ? std::filesystem::path() : std::filesystem::path(wide);
-#else
-  return std::filesystem::path(name);
-#endif
-}
-
 #ifdef _WIN32
 // The arguments as UTF-16, from the command line itself (linked with
 // -municode): a name is never changed by the ANSI code page's best fit.

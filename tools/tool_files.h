@@ -4,15 +4,12 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-// fopen of `name` with `mode` ("rb", "wb"); "wbx" creates the file only
-// when none of that name exists. Null with errno set on failure.
+// fopen of `name` with `mode` ("rb"). Null with errno set on failure. (A
+// tool writes a file only through ReplaceWhole, host/file_replace.h.)
 std::FILE* OpenNamed(const std::string& name, const char* mode);
-// `name` as a path for std::filesystem (rename, remove).
-std::filesystem::path PathNamed(const std::string& name);
 
 // The entry point of a tool, given its arguments (UTF-8 on Windows) as
 // main's are: `argv[0]` first. Each tool defines it; main or wmain calls it.

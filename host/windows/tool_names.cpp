@@ -1,12 +1,9 @@
 #include "host/windows/tool_names.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cwchar>
 
 #include "host/windows/long_path.h"
 
@@ -53,15 +50,6 @@ std::FILE* OpenUtf8(const std::string& name, const char* mode) {
   if (path.empty()) {
     errno = name.empty() ? ENOENT : ENAMETOOLONG;
     return nullptr;
-  }
-  if (std::strcmp(mode, "wbx") == 0) {
-    const int fd = ::_wopen(path.c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-    if (fd < 0) return nullptr;
-    std::FILE* const file = ::_fdopen(fd, "wb");
-    if (file == nullptr) ::_close(fd);
-    return file;
   }
   std::wstring wideMode;
   for (const char* c = mode; *c != '\0'; ++c) wideMode += static_cast<wchar_t>(*c);

@@ -14,7 +14,6 @@ std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv);
 // GetFullPathNameW, with \\?\ before a long one. Empty for a name that is
 // no UTF-8 or past Windows' limit.
 std::wstring WidePath(const std::string& name);
-// Opens the file `name` (UTF-8) as fopen does with `mode` ("rb", "wb"), or
-// with "wbx" creates it only when no file of that name exists; null with
-// errno set when it does not open.
+// Opens the file `name` (UTF-8) as fopen does with `mode` ("rb"); null
+// with errno set when it does not open.
 std::FILE* OpenUtf8(const std::string& name, const char* mode);

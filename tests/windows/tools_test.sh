@@ -102,21 +102,18 @@ for tool in dbfcheck printpreview; do
 done
 
 # --- One capture alone, as a file dropped on printpreview's icon: the PNG
-# image beside it, with .png in place of its ending; never over a file that
-# exists; a PNG image alone is no capture to show.
+# image beside it, with .png in place of its ending, replacing a file of
+# that name whole; a PNG image alone is no capture to show.
 win printpreview pcxdot.prn > out.txt 2> err.txt; code=$?
 expect_code "printpreview pcxdot.prn" 0 $code
 cmp -s pcxdot.png reference.png || fail "printpreview pcxdot.prn: no pcxdot.png of the page: $(cat err.txt)"
-printf 'mine' > pcxlaser.png
+printf 'old' > pcxlaser.png
 win printpreview pcxlaser.prn > out.txt 2> err.txt; code=$?
-expect_code "printpreview pcxlaser.prn, pcxlaser.png there" 1 $code
-[ "$(cat pcxlaser.png)" = mine ] || fail "printpreview pcxlaser.prn: the existing pcxlaser.png was written over"
-grep -q 'pcxlaser.png exists already' err.txt || fail "printpreview pcxlaser.prn: $(cat err.txt)"
+expect_code "printpreview pcxlaser.prn, pcxlaser.png there" 0 $code
+png pcxlaser.png || fail "printpreview pcxlaser.prn: pcxlaser.png is not the page: $(cat err.txt)"
 win printpreview 'Łódź.prn' > out.txt 2> err.txt; code=$?
 expect_code "printpreview Łódź.prn" 0 $code
 cmp -s 'Łódź.png' reference.png || fail "printpreview Łódź.prn: no Łódź.png; the folder: $(ls)"
-win printpreview "$(windows_path pcxdot.prn)" > out.txt 2> err.txt; code=$?
-expect_code "printpreview with the full path of pcxdot.prn, pcxdot.png there" 1 $code
 rm -f pcxdot.png
 win printpreview "$(windows_path pcxdot.prn)" > out.txt 2> err.txt; code=$?
 expect_code "printpreview with the full path of pcxdot.prn" 0 $code
