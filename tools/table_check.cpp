@@ -332,7 +332,8 @@ class Checker {
     // whose first bytes are all text (a CSV file, a text file) is no table
     // at all, whatever numbers its letters would make as a header.
     const std::size_t start = std::min<std::size_t>(file_.size(), HeaderProperSize);
-    const bool text = start > 0 && std::all_of(file_.begin(), file_.begin() + start,
+    const std::span<const std::uint8_t> first = file_.first(start);
+    const bool text = start > 0 && std::all_of(first.begin(), first.end(),
                                                [](std::uint8_t b) {
                                                  return b >= 0x20 || b == '\t' ||
                                                         b == '\r' || b == '\n';
