@@ -12,6 +12,12 @@
 #   closed_in_child FD         true when a child started with descriptor FD
 #                              closed finds it closed; $taken says why
 #                              a case is skipped when not
+#   long_path LENGTH WORD      prints a relative path of LENGTH bytes:
+#                              folders of 199 bytes (made here), then a
+#                              file's name; each part begins with WORD and
+#                              a blank
+#   windows_program PROGRAM    true when PROGRAM is a Windows program: a
+#                              .exe, or the script that runs one under Wine
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
 #   watch PID, unwatch         a background program that has not ended
@@ -32,6 +38,20 @@ hang_seconds=60
 
 e2e_start() {
   rm -rf "$1" && mkdir -p "$1" && cd "$1" || exit 1
+}
+
+long_path() {
+  local length=$1 word=$2 path="" folder rest
+  folder=$(printf '%s %0*d' "$word" $((198 - ${#word})) 0)
+  while [ $((length - ${#path})) -gt 250 ]; do path+="$folder/"; done
+  [ -z "$path" ] || mkdir -p "$path" || return 1
+  rest=$((length - ${#path}))
+  printf '%s%s %0*d' "$path" "$word" $((rest - ${#word} - 1)) 0
+}
+
+windows_program() {
+  case $1 in *.exe) return 0 ;; esac
+  [ "$(head -c 2 "$1")" = "#!" ] && grep -q '\.exe' "$1"
 }
 
 fail() {

@@ -22,6 +22,7 @@
 #include "common/shown_text.h"
 #include "host/file_replace.h"
 #include "tools/table_check.h"
+#include "tools/tool_files.h"
 
 namespace {
 
@@ -64,7 +65,21 @@ constexpr std::string_view Usage =
     "Exit status: 0 dbf2const imports what the table shows (with --repair:\n"
     "OUT is written); 1 it does not (with --repair: OUT is not written);\n"
     "2 wrong usage, a file that cannot be read or written, or an ORIGINAL\n"
-    "that holds no constants.\n";
+    "that holds no constants.\n"
+#ifdef _WIN32
+    "\n"
+    "dbfcheck /? shows this text; a table dropped on dbfcheck's icon is\n"
+    "checked in a window that stays until Enter is pressed. A name that\n"
+    "begins with / is taken as an option: write .\\ or the whole path before\n"
+    "such a name.\n"
+#endif
+    ;
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 // More than any table of 108 records, whatever its fields: a longer file
 // is no table of constants, and is not read further.
@@ -93,7 +108,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?")) {
       std::fwrite(Usage.data(), 1, Usage.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
@@ -109,7 +124,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       if (options.against.empty()) return WrongUsage("--against takes one constants file or table");
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') return WrongUsage("unknown option " + std::string(arg));
+    // On Windows an argument that begins with / is an option, as Windows'
+    // own tools take it.
+    if ((arg.size() > 1 && arg[0] == '-') || (OnWindows && !arg.empty() && arg[0] == '/')) {
+      return WrongUsage("unknown option " + std::string(arg));
+    }
     files.emplace_back(arg);
   }
   const std::size_t wanted = options.repair ? 2 : 1;
@@ -130,7 +149,7 @@ std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerro
 std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failure) {
   std::vector<std::uint8_t> bytes;
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
     failure = ShownName(name) + " cannot be opened" + Reason();
     return bytes;
@@ -232,7 +251,7 @@ int Check(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   // Nothing here throws for an input; memory running out is the one
   // exception left, and it is a failure like any other.
   try {

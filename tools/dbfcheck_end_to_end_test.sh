@@ -21,10 +21,8 @@ dbfcheck() {
   return $code
 }
 
-# The sample by a short name here: a name typed at a prompt has at most 79
-# characters, and the sample's full path may be longer.
-cp "$sample" sample.kdt
-printf 'sample.kdt\nsample.dbf\n' | "$const2dbf" > /dev/null ||
+# The sample by its whole path, however long: a name is used whole.
+printf '%s\nsample.dbf\n' "$sample" | "$const2dbf" > /dev/null ||
   fail "the sample cannot be exported"
 
 dbfcheck sample.dbf > out.txt; code=$?

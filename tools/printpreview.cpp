@@ -3,6 +3,7 @@
 // printer.
 //
 //   printpreview [--escp | --pcl] CAPTURE PAGE.png|PAGE.pbm
+//   printpreview CAPTURE          (Windows: a capture dropped on its icon)
 //
 // Unlike the four programs, this is an ordinary command-line tool. It
 // refuses any stream that the two programs would not send, naming the
@@ -20,6 +21,7 @@
 #include "common/shown_text.h"
 #include "host/file_replace.h"
 #include "tools/print_preview.h"
+#include "tools/tool_files.h"
 #if TOOLSET_PNG
 #include "tools/png_image.h"
 #endif
@@ -39,7 +41,12 @@ constexpr std::string_view Usage =
     "or named by --escp or --pcl. CAPTURE may be - for standard input,\n"
     "the page - for a PBM image on standard output.\n"
 #ifdef _WIN32
-    "printpreview /? shows this text.\n"
+    "printpreview /? shows this text. A name that begins with / is taken\n"
+    "as an option: write .\\ or the whole path before such a name.\n"
+    "printpreview CAPTURE alone (a capture dropped on printpreview's icon)\n"
+    "writes the PNG image beside it, its name ending in .png in place of\n"
+    "the capture's ending (print.prn gives print.png), replaced whole as\n"
+    "any page is.\n"
     "Blanks and dots that end the page's name are dropped, as Windows\n"
     "drops them: \"page.png.\" is a PNG image named page.png.\n"
 #endif
@@ -76,6 +83,43 @@ int WrongUsage(const std::string& message) {
   return 2;
 }
 
+// The name of the file that `name` makes: on Windows without the blanks
+// and dots that end it, which Windows drops ("page.png " and "page.png."
+// make page.png); elsewhere `name` itself.
+std::string_view FileNameMade(std::string_view name) {
+  if (!OnWindows) return name;
+  const std::size_t kept = name.find_last_not_of(" .");
+  return kept == std::string_view::npos ? std::string_view{}
+                                        : name.substr(0, kept + 1);
+}
+
+// Whether the file that `name` makes ends in ".png", in any case
+// (PAGE.PNG on Windows).
+bool NamesPng(std::string_view typed) {
+  constexpr std::string_view Png = ".png";
+  const std::string_view name = FileNameMade(typed);
+  if (name.size() < Png.size()) return false;
+  for (std::size_t i = 1; i <= Png.size(); ++i) {
+    const char c = name[name.size() - Png.size() + i - 1];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != Png[i - 1]) return false;
+  }
+  return true;
+}
+
+// The PNG image beside `capture`: its name with ".png" in place of the
+// ending after its last dot (print.prn gives print.png), or added to a
+// name without one.
+std::string PageBeside(const std::string& capture) {
+  const std::string_view name = FileNameMade(capture);
+  const std::size_t folder = name.find_last_of("\\/:");
+  const std::size_t dot = name.rfind('.');
+  const bool hasEnding =
+      dot != std::string_view::npos &&
+      (folder == std::string_view::npos || dot > folder + 1);
+  return std::string(hasEnding ? name.substr(0, dot) : name) + ".png";
+}
+
 // The options, or the exit status when there is nothing more to do.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> files;
@@ -94,10 +138,22 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       options.language = language;
       continue;
     }
-    if (arg.size() > 1 && arg[0] == '-') {
+    // On Windows an argument that begins with / is an option, as Windows'
+    // own tools take it.
+    if ((arg.size() > 1 && arg[0] == '-') ||
+        (OnWindows && !arg.empty() && arg[0] == '/')) {
       return WrongUsage("unknown option " + std::string(arg));
     }
     files.emplace_back(arg);
+  }
+  if (OnWindows && files.size() == 1 && files[0] != "-") {
+    options.capture = files[0];
+    options.page = PageBeside(files[0]);
+    if (NamesPng(options.capture)) {
+      return WrongUsage(options.capture +
+                        " is a PNG image itself: name the page to write");
+    }
+    return std::nullopt;
   }
   if (files.size() != 2) return WrongUsage("a capture file and an image file");
   options.capture = files[0];
@@ -139,7 +195,7 @@ Capture ReadAll(const std::string& name) {
     return capture;
   }
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
     capture.failure = "cannot be opened" + Reason();
     return capture;
@@ -160,30 +216,6 @@ std::string WriteAll(const std::string& name, const std::vector<std::uint8_t>& b
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
                        std::fflush(stdout) == 0;
   return written ? "" : "the page cannot be written to standard output" + Reason();
-}
-
-// The name of the file that `name` makes: on Windows without the blanks
-// and dots that end it, which Windows drops ("page.png " and "page.png."
-// make page.png); elsewhere `name` itself.
-std::string_view FileNameMade(std::string_view name) {
-  if (!OnWindows) return name;
-  const std::size_t kept = name.find_last_not_of(" .");
-  return kept == std::string_view::npos ? std::string_view{}
-                                        : name.substr(0, kept + 1);
-}
-
-// Whether the file that `name` makes ends in ".png", in any case
-// (PAGE.PNG on Windows).
-bool NamesPng(std::string_view typed) {
-  constexpr std::string_view Png = ".png";
-  const std::string_view name = FileNameMade(typed);
-  if (name.size() < Png.size()) return false;
-  for (std::size_t i = 1; i <= Png.size(); ++i) {
-    const char c = name[name.size() - Png.size() + i - 1];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != Png[i - 1]) return false;
-  }
-  return true;
 }
 
 #ifndef TOOLSET_PNG
@@ -245,7 +277,7 @@ int Preview(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   // Nothing here throws for an input; memory running out is the one
   // exception left, and it is a failure like any other.
   try {

@@ -249,7 +249,11 @@ class Replacement {
   // the replacement, since it would change who may read the file.
   std::string CarryOver() {
     if (::fchown(part_.fd, old_.st_uid, old_.st_gid) != 0) {
-      static_cast<void>(::fchown(part_.fd, static_cast<uid_t>(-1), old_.st_gid));
+      // The group alone, where the owner may not be given; failing too, the
+      // new file stays the user's. (A cast to void does not silence the
+      // C library's warn_unused_result in a hardened build.)
+      [[maybe_unused]] const int groupGiven =
+          ::fchown(part_.fd, static_cast<uid_t>(-1), old_.st_gid);
     }
 #if defined(__linux__)
     constexpr const char* AccessList = "system.posix_acl_access";

@@ -409,7 +409,32 @@ PosixHost::PosixHost(const char* printerPath, bool makeCapture)
 }
 
 int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
-                            std::size_t& got) {
+                         std::size_t& got) {
+  if (inputIsTerminal_) return ReadRaw(buffer, size, got);
+  // A file or a pipe: after a byte-order mark, its text as UTF-8.
+  got = 0;
+  while (decodedPosition_ == decoded_.size()) {
+    decoded_.clear();
+    decodedPosition_ = 0;
+    std::size_t n = 0;
+    if (const int error = ReadRaw(raw_, sizeof raw_, n)) return error;
+    if (n == 0) {
+      // The end of the input, met again by every later read; what the
+      // decoder held back comes first.
+      decoder_.End(decoded_);
+      if (decoded_.empty()) return 0;
+      break;
+    }
+    decoder_.Take(raw_, n, decoded_);
+  }
+  got = std::min(size, decoded_.size() - decodedPosition_);
+  std::memcpy(buffer, decoded_.data() + decodedPosition_, got);
+  decodedPosition_ += got;
+  return 0;
+}
+
+int PosixHost::ReadRaw(std::uint8_t* buffer, std::size_t size,
+                       std::size_t& got) {
   got = 0;
   if (typedAheadLength_ > 0) {
     // Bytes taken while looking for Ctrl-C, none of them 03h.

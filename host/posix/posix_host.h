@@ -2,8 +2,13 @@
 // turned into the DOS error numbers that the programs report.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "common/platform.h"
 #include "host/host_call.h"
+#include "host/marked_input.h"
 
 class PosixHost final : public Platform {
  public:
@@ -44,6 +49,10 @@ class PosixHost final : public Platform {
   [[noreturn]] void Exit(int code) override;
 
  private:
+  // Reads standard input as it comes: the bytes typed ahead first, a
+  // non-blocking descriptor waited for, a 03h from a raw terminal the end.
+  [[nodiscard]] int ReadRaw(std::uint8_t* buffer, std::size_t size,
+                            std::size_t& got);
   // Puts the printer's terminal mode back as it was at the open, if the
   // host changed it: 0, or the errno of a terminal that refused it. The
   // descriptor stays open. Called before the printer is closed; again, it
@@ -63,6 +72,13 @@ class PosixHost final : public Platform {
   // the rest stays in the terminal.
   std::uint8_t typedAhead_[4096] = {};
   std::size_t typedAheadLength_ = 0;
+  // A redirected standard input that begins with a byte-order mark is
+  // given to the program as UTF-8 (host/marked_input.h): the bytes read,
+  // what they gave, and how much of that the program has taken.
+  MarkDecoder decoder_;
+  std::uint8_t raw_[4096] = {};
+  std::string decoded_;
+  std::size_t decodedPosition_ = 0;
   int printer_ = -1;       // the printer's descriptor, or -1 for none
   int printerMode_ = -1;   // the record of its changed mode, or -1
   bool inputIsTerminal_ = false;

@@ -6,12 +6,15 @@
 // The Platform call of that name, not the Windows macro.
 #undef CreateFile
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <string_view>
 
 #include "host/windows/console_window.h"
+#include "host/windows/long_path.h"
 #include "host/windows/windows_errors.h"
 
 // The table's codes are those of the Windows headers.
@@ -83,34 +86,60 @@ bool Widen(unsigned codePage, std::string_view text, wchar_t* wide,
   return true;
 }
 
-// Room for any name that the programs pass: at most 79 typed bytes inside
-// the quotes, each one character or less.
-constexpr int NameCapacity = 256;
-static_assert(NameCapacity > MaxNameLength);
+// Room for a name within Windows' limit and its NUL, in UTF-16; and for
+// its full path with `\\?\UNC\` before it.
+constexpr int NameCapacity = MostNameUnits + 1;
+constexpr std::size_t PathCapacity = MostNameUnits + 1 + 8;
 
 // The name inside one pair of double quotes, as Explorer's "Copy as path"
 // and a file dropped on a console window give it; any other name as it is.
 // Windows forbids '"' in a name, so a quoted name could name no file; a
 // name with other quotes is left whole, and names none.
-std::string_view Unquoted(std::string_view name) {
-  if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+template <typename Char>
+std::basic_string_view<Char> UnquotedName(std::basic_string_view<Char> name) {
+  constexpr Char Quote = '"';
+  if (name.size() < 2 || name.front() != Quote || name.back() != Quote) {
     return name;
   }
-  const std::string_view inside = name.substr(1, name.size() - 2);
-  return inside.find('"') == std::string_view::npos ? inside : name;
+  const auto inside = name.substr(1, name.size() - 2);
+  return inside.find(Quote) == inside.npos ? inside : name;
+}
+std::string_view Unquoted(std::string_view name) { return UnquotedName(name); }
+std::wstring_view UnquotedWide(std::wstring_view name) {
+  return UnquotedName(name);
 }
 
-// The typed `name` as the wide name that Windows is given, in `wide`: the
-// name inside its quotes, refused when it is too long, in the code page of
-// typed names. 0, or the DOS error of `call` on it.
-int WideName(HostCall call, unsigned codePage, const char* name,
-             wchar_t (&wide)[NameCapacity]) {
+// The typed `name` as the wide path that Windows is given: the name inside
+// its quotes, in the code page of typed names (or, for a name read from an
+// answer file with a byte-order mark, the UTF-16 of that line), refused with
+// 3 when it is past Windows' limit, then in its long-path form
+// (host/windows/long_path.h). 0, or the DOS error of `call` on it. The
+// result lives in one buffer of static storage, never on the stack: the
+// next call fills it anew.
+int WideName(HostCall call, const MarkedLines& marked, unsigned codePage,
+             const char* name, const wchar_t*& path) {
+  static wchar_t wide[NameCapacity];
+  static wchar_t full[PathCapacity];
+  path = full;
   const std::string_view plain = Unquoted(name);
   if (NameTooLong(plain)) return DosError::PathNotFound;
-  if (!Widen(codePage, plain, wide, NameCapacity)) {
-    return DosErrorOf(call, ::GetLastError());
+  const std::wstring_view read = marked.WideLineOf(name);
+  if (read.data() != nullptr) {
+    // The line as the answer file holds it, unquoted the same way.
+    const std::wstring_view inside = UnquotedWide(read);
+    if (inside.size() >= static_cast<std::size_t>(NameCapacity)) {
+      return DosError::PathNotFound;
+    }
+    std::wmemcpy(wide, inside.data(), inside.size());
+    wide[inside.size()] = L'\0';
+  } else if (!Widen(codePage, plain, wide, NameCapacity)) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INSUFFICIENT_BUFFER ? DosError::PathNotFound
+                                              : DosErrorOf(call, error);
   }
-  return 0;
+  const DWORD error = LongPathForm(wide, full, PathCapacity);
+  if (error == ERROR_FILENAME_EXCED_RANGE) return DosError::PathNotFound;
+  return error == 0 ? 0 : DosErrorOf(call, error);
 }
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
@@ -178,6 +207,7 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
   // of the OEM code page.
   const UINT consoleCodePage = ::GetConsoleCP();
   nameCodePage_ = consoleCodePage != 0 ? consoleCodePage : ::GetOEMCP();
+  marked_ = MarkedLines(nameCodePage_);
   // What standard output is, asked once: a character device (a console,
   // NUL) gets every output step at once, a file on a disk the error numbers
   // of a file.
@@ -215,6 +245,32 @@ int WindowsHost::Opened(void* file, FileHandle& handle) {
 
 int WindowsHost::ReadInput(std::uint8_t* buffer, std::size_t size,
                            std::size_t& got) {
+  if (inputIsConsole_) return ReadRaw(buffer, size, got);
+  // A file or a pipe: after a byte-order mark, its lines in the code page
+  // of typed names, kept as read for opening the files they name.
+  got = 0;
+  while (decodedPosition_ == decoded_.size()) {
+    decoded_.clear();
+    decodedPosition_ = 0;
+    std::size_t n = 0;
+    if (const int error = ReadRaw(raw_, sizeof raw_, n)) return error;
+    if (n == 0) {
+      // The end of the input, met again by every later read; what was
+      // held back comes first.
+      marked_.End(decoded_);
+      if (decoded_.empty()) return 0;
+      break;
+    }
+    marked_.Take(raw_, n, decoded_);
+  }
+  got = std::min(size, decoded_.size() - decodedPosition_);
+  std::memcpy(buffer, decoded_.data() + decodedPosition_, got);
+  decodedPosition_ += got;
+  return 0;
+}
+
+int WindowsHost::ReadRaw(std::uint8_t* buffer, std::size_t size,
+                         std::size_t& got) {
   got = 0;
   DWORD n = 0;
   ::SetLastError(ERROR_SUCCESS);
@@ -253,8 +309,9 @@ bool WindowsHost::OutputIsDevice() { return outputIsDevice_; }
 
 int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Lookup, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  if (const int error =
+          WideName(HostCall::Lookup, marked_, nameCodePage_, name, wide)) {
     return error;
   }
   // The literal name: '*' and '?' are no wildcards here (Windows refuses
@@ -270,8 +327,9 @@ int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
 
 int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  if (const int error =
+          WideName(HostCall::Open, marked_, nameCodePage_, name, wide)) {
     return error;
   }
   // For reading only, so that a read-only file is taken; others may go on
@@ -288,8 +346,9 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
 
 int WindowsHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  if (const int error =
+          WideName(HostCall::Open, marked_, nameCodePage_, name, wide)) {
     return error;
   }
   // Created, or emptied in place: an existing file keeps its attributes,

@@ -3,7 +3,12 @@
 // (host/windows/windows_errors.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "common/platform.h"
+#include "host/windows/marked_lines.h"
 
 class WindowsHost final : public Platform {
  public:
@@ -45,6 +50,9 @@ class WindowsHost final : public Platform {
   unsigned NameCodePage() const { return nameCodePage_; }
 
  private:
+  // Reads standard input as it comes; Ctrl-C at a console ends the program.
+  [[nodiscard]] int ReadRaw(std::uint8_t* buffer, std::size_t size,
+                            std::size_t& got);
   // Open files: FileHandle n is slot n (from 1), a Windows handle, or null
   // for a free slot. Two files are open at most at once; the rest is room
   // to spare.
@@ -55,6 +63,13 @@ class WindowsHost final : public Platform {
   void* printer_ = nullptr;
   wchar_t printerPath_[4096] = {};
   bool makeCapture_ = false;
+  // A redirected standard input with a byte-order mark
+  // (host/windows/marked_lines.h): the bytes read, what they gave, and how
+  // much of that the program has taken.
+  MarkedLines marked_{0};
+  std::uint8_t raw_[4096] = {};
+  std::string decoded_;
+  std::size_t decodedPosition_ = 0;
   unsigned nameCodePage_ = 0;
   bool inputIsConsole_ = false;
   bool outputIsFile_ = false;

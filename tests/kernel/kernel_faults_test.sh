@@ -6,7 +6,8 @@
 #     and to a terminal, file open, create, read, write, close, printer open
 #     and write, Find First) failing once with each host error that the
 #     error table maps for it, by strace's fault injection; one table row
-#     per case. Skipped (77) when strace is missing.
+#     per case, files named by short names and by names of 4000 bytes.
+#     Skipped (77) when strace is missing.
 #   real: the kernel's own limits and devices: a file-size limit, /dev/full
 #     as a file, as standard output and as the printer, a FIFO printer with
 #     and without a reader, a device node with no device, a printer that
@@ -86,6 +87,8 @@ program_of() {
     dot) prog=$pcxdot answers='page.pcx\nY\n' made= lpt1=$dot_lpt1 ;;
     laser) prog=$pcxlaser answers='page.pcx\nY\n' made= lpt1=$laser_lpt1 ;;
     dotlong) prog=$pcxdot answers='long.pcx\nY\n' made= lpt1=$dot_lpt1 ;;
+    c2dname) prog=$const2dbf answers="$name_kdt\nT.DBF\n" made=T.DBF lpt1= ;;
+    dotname) prog=$pcxdot answers="$name_pcx\nY\n" made= lpt1=$dot_lpt1 ;;
   esac
 }
 
@@ -123,6 +126,7 @@ expect_case() {
   expect_code "$name" "$want" "$got"
   text=${text//<C1>/$C1}; text=${text//<C2>/$C2}
   text=${text//<D1>/$D1}; text=${text//<D2>/$D2}; text=${text//<DOT>/$DOT}
+  text=${text//<NAMEKDT>/${name_kdt:0:80}}; text=${text//<NAMEPCX>/${name_pcx:0:79}}
   with_places "$text"; text=$placed
   case $text in
     any) cp out.txt want.txt ;;
@@ -157,6 +161,10 @@ expect_case() {
 # cases compare with.
 cp "$examples/sample.kdt" sample.kdt
 { header 63 15 1 8; ones 16; } > page.pcx
+# The same files by names of 4000 bytes, as in a deep project folder: the
+# programs use them whole.
+name_kdt=$(long_path 4000 Constants) && cp sample.kdt "$name_kdt"
+name_pcx=$(long_path 4000 Image) && cp page.pcx "$name_pcx"
 { header 639 32766 1 80; } > long.pcx # 4095 bands, 32767 rows, all blank
 good_run() {
   local program=$1 text=${2:-any}
@@ -170,6 +178,8 @@ good_run() {
 good_run c2d '<C1><C2>SUCCESSFUL\r\n'
 good_run d2c '<D1><D2>SUCCESSFUL\r\n'
 good_run dot '<DOT>  8\r 16\rSUCCESSFULL\r\n'
+good_run c2dname '<C1><C2>SUCCESSFUL\r\n'
+good_run dotname '<DOT>  8\r 16\rSUCCESSFULL\r\n'
 good_run laser '<DOT>  1\r  2\r  3\r  4\r  5\r  6\r  7\r  8\r  9\r 10\r 11\r 12\r 13\r 14\r 15\r 16\rSUCCESSFULL\r\n'
 [ "$(stat -c %s good.T.DBF)" = 17901 ] || fail "good run: the table is not whole"
 [ $failures -eq 0 ] || { echo "the good runs failed; no cases run"; exit 1; }
@@ -337,6 +347,15 @@ dot|lpt|close:error=EIO:when=1|160|<DOT>  8\r 16\rRuntime error 160 at {pcxdot.P
 laser|lpt|close:error=EDQUOT:when=1|160|prefix:Runtime error 160 at {pcxlaser.PrinterClosed}.\r\n|lpt=good
 # The image read: EIO 161.
 dot|pcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at {pcxdot.HeaderRead}.\r\n|lpt=0
+# Files of names of 4000 bytes: the open, the reads and the close of each
+# fail as those of short names do; the message shows the name as read.
+c2dname|namekdt|openat:error=EACCES:when=1|0|<C1><NAMEKDT> FILE NOT FOUND OR UNABLE TO OPEN\r\n|made=none
+c2dname|namekdt|openat:error=ENAMETOOLONG:when=1|0|<C1><NAMEKDT> FILE NOT FOUND OR UNABLE TO OPEN\r\n|made=none
+c2dname|namekdt|openat:error=EINTR:when=1|0|ok|made=good
+c2dname|namekdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
+c2dname|namekdt|close:error=EIO:when=1|160|<C1>Runtime error 160 at {const2dbf.CloseConstants}.\r\n|made=none
+dotname|namepcx|openat:error=EACCES:when=1|1|Which PCX file to print? CANNOT READ FILE <NAMEPCX>\r\n|lpt=0
+dotname|namepcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at {pcxdot.HeaderRead}.\r\n|lpt=0
 EOF
 }
 
@@ -348,6 +367,8 @@ run_injected() {
     out) path=out.txt ;;
     kdt) path=sample.kdt ;;
     pcx) path=page.pcx ;;
+    namekdt) path=$name_kdt ;;
+    namepcx) path=$name_pcx ;;
     lpt) path=${lpt1##*/} ;; # the printer: a name in this folder
     *) path=$where ;;
   esac

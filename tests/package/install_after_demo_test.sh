@@ -46,9 +46,8 @@ for sample in sample.kdt sample.pcx sample.txt; do
   check "$sample is seen through the documentation folder's link" cmp "$doc/examples/$sample" "$source/examples/$sample"
 done
 check "the documentation folder's examples is a link" test -L "$doc/examples"
-# A name is its first 79 characters: the sample is copied here first.
-cp "$data/examples/sample.kdt" . &&
-  printf 'sample.kdt\nsample.dbf\n' | "$prefix/bin/const2dbf" > const2dbf.txt
+# The installed sample by its whole path: a name is used whole.
+printf '%s\n%s\n' "$data/examples/sample.kdt" sample.dbf | "$prefix/bin/const2dbf" > const2dbf.txt
 check "the installed const2dbf converts the installed sample" grep -q SUCCESSFUL const2dbf.txt
 [ $failures -eq 0 ] || exit 1
 echo "scripts/demo, then cmake --install build: all installed"

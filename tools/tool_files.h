@@ -1,0 +1,16 @@
+// A file named on a tool's command line, opened by its name whole: on
+// Windows the name is UTF-8 of the UTF-16 command line and opens past
+// MAX_PATH too; elsewhere it is the name's bytes as given.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// fopen of `name` with `mode` ("rb"). Null with errno set on failure. (A
+// tool writes a file only through ReplaceWhole, host/file_replace.h.)
+std::FILE* OpenNamed(const std::string& name, const char* mode);
+
+// The entry point of a tool, given its arguments (UTF-8 on Windows) as
+// main's are: `argv[0]` first. Each tool defines it; main or wmain calls it.
+int ToolMain(int argc, char** argv);
