@@ -24,6 +24,8 @@ dbfcheck() {
 # The sample by its whole path, however long: a name is used whole.
 printf '%s\nsample.dbf\n' "$sample" | "$const2dbf" > /dev/null ||
   fail "the sample cannot be exported"
+# A copy of the constants under a short name, for the change reports that name it.
+cp "$sample" sample.kdt
 
 dbfcheck sample.dbf > out.txt; code=$?
 expect "the export" 0 $code "sample.dbf: dbf2const imports what the table shows\n"
