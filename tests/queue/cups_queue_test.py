@@ -99,27 +99,29 @@ def print_cases(service, listener, eve, programs, work, examples):
         check(f"{program}: the capture build prints", code == 0 and expected)
 
         folder = folder_with_sample(work, f"named-{program}", examples)
-        before = len(service.jobs(NAMED))
+        before = service.job_ids(NAMED)
         code, output = run(programs.named[program], folder, PRINT, service.env)
         check(f"{program} cups:{NAMED}: exit 0 and the capture build's console ({code})",
               code == 0 and output == captured_output)
-        jobs = service.jobs(NAMED)
-        if check(f"{program} cups:{NAMED}: one job ({jobs})", len(jobs) == before + 1):
+        jobs = [j for j in service.jobs(NAMED) if j[0] not in before]
+        if check(f"{program} cups:{NAMED}: one job ({jobs})", len(jobs) == 1):
             job, _, name = jobs[-1]
             check(f"{program}: the job named after program and image ({name!r})",
                   name == f"{program} sample.pcx")
             check(f"{program}: job {job} completed", service.ended(NAMED, job) == COMPLETED)
-            received = wait_until("the listener's job", lambda: listener.jobs()[before:])
+            received = wait_until("the listener's job", lambda: listener.jobs()[len(before):])
             check(f"{program} cups:{NAMED}: the printer's bytes are the capture's "
                   f"({len(received[-1])} of {len(expected)} bytes)", received[-1] == expected)
 
         folder = folder_with_sample(work, f"default-{program}", examples)
         kept = eve.files()
+        before = service.job_ids(DEFAULT)
         code, output = run(programs.default[program], folder, PRINT, service.env)
         check(f"{program} cups: exit 0 and the capture build's console ({code})",
               code == 0 and output == captured_output)
-        jobs = service.jobs(DEFAULT)
-        if check(f"{program} cups: a job on the default destination", jobs):
+        jobs = [j for j in service.jobs(DEFAULT) if j[0] not in before]
+        if check(f"{program} cups: one job on the default destination ({jobs})",
+                 len(jobs) == 1):
             job, _, name = jobs[-1]
             check(f"{program} cups: the job's name ({name!r})", name == f"{program} sample.pcx")
             check(f"{program} cups: job {job} completed", service.ended(DEFAULT, job) == COMPLETED)
@@ -138,12 +140,12 @@ def no_job_cases(service, listener, programs, work, examples):
     for program in PROGRAMS:
         folder = folder_with_sample(work, f"nojob-{program}", examples)
         for what, answers, code_wanted in cases:
-            before = service.jobs(NAMED)
+            before = service.job_ids(NAMED)
             code, output = run(programs.named[program], folder, answers, service.env)
             _, device_output = run(programs.capture[program], folder, answers, service.env)
             check(f"{program} {what}: the capture build's console ({code}, {output!r})",
                   output == device_output and (code_wanted is None or code == code_wanted))
-            check(f"{program} {what}: no job", service.jobs(NAMED) == before)
+            check(f"{program} {what}: no job", service.job_ids(NAMED) == before)
 
 
 class OnConsole:
@@ -220,7 +222,7 @@ def interrupt_cases(service, listener, programs, work, examples):
                                          ("pcxdot", signal.SIGTERM, -signal.SIGTERM)):
         what = f"{program} ended by {ending.name} mid-print"
         folder = folder_with_sample(work, f"interrupt-{program}", examples)
-        before_jobs = service.jobs(NAMED)
+        before_jobs = service.job_ids(NAMED)
         before_received = len(listener.jobs())
         run = OnConsole(programs.named[program], folder, service.env)
         try:
@@ -230,7 +232,7 @@ def interrupt_cases(service, listener, programs, work, examples):
             run.type(b"y\r\n")
 
             def open_job():
-                jobs = [j for j in service.jobs(NAMED) if j not in before_jobs]
+                jobs = [j for j in service.jobs(NAMED) if j[0] not in before_jobs]
                 return jobs and jobs[-1]
             job, _, _ = wait_until("the job", open_job)
             run.process.send_signal(ending)
@@ -256,13 +258,13 @@ def refusal_cases(service, listener, programs, work, examples):
     def refused(what, number, build, env=None):
         for program in PROGRAMS:
             folder = folder_with_sample(work, f"refused-{program}", examples)
-            jobs = service.jobs() if service.cupsd else None
+            jobs = service.job_ids() if service.cupsd else None
             code, output = run(build[program], folder, PRINT, env or service.env)
             check(f"{program} {what}: {number:03} before the first prompt ({code}, {output!r})",
                   code == number and output.startswith(b"Runtime error")
                   and runtime_error(output) == (number, places[program][1]))
             if jobs is not None:
-                check(f"{program} {what}: no job", service.jobs() == jobs)
+                check(f"{program} {what}: no job", service.job_ids() == jobs)
 
     service.run(["cupsdisable", NAMED])
     refused("disabled queue", 152, programs.named)
@@ -279,7 +281,7 @@ def refusal_cases(service, listener, programs, work, examples):
     # Disabled while the question waits: refused at the first byte.
     for program in PROGRAMS:
         folder = folder_with_sample(work, f"late-{program}", examples)
-        jobs = service.jobs(NAMED)
+        jobs = service.job_ids(NAMED)
         console = OnConsole(programs.named[program], folder, service.env)
         try:
             console.type(b"sample.pcx\r\n")
@@ -293,7 +295,7 @@ def refusal_cases(service, listener, programs, work, examples):
         got = runtime_error(output)
         check(f"{program} disabled at the question: 152 at the first byte ({output[-40:]!r})",
               code == 152 and got and got[0] == 152 and got[1] != places[program][1])
-        check(f"{program} disabled at the question: no job", service.jobs(NAMED) == jobs)
+        check(f"{program} disabled at the question: no job", service.job_ids(NAMED) == jobs)
 
     service.run(["lpadmin", "-x", NAMED])
     refused("unknown queue", 2, programs.named)
@@ -324,13 +326,9 @@ def main(argv):
         service.add_queue(NAMED, f"socket://127.0.0.1:{listener.port}")
         service.add_queue(DEFAULT, eve.uri)
         service.run(["lpadmin", "-d", DEFAULT])
-        print("print_cases", flush=True)
         print_cases(service, listener, eve, programs, work, examples)
-        print("no_job_cases", flush=True)
         no_job_cases(service, listener, programs, work, examples)
-        print("interrupt_cases", flush=True)
         interrupt_cases(service, listener, programs, work, examples)
-        print("refusal_cases", flush=True)
         refusal_cases(service, listener, programs, work, examples)
     finally:
         service.close()

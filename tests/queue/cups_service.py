@@ -188,6 +188,11 @@ Printcap {folder}/printcap
             jobs.append((int(number), STATES.get(state, state), name))
         return sorted(jobs)
 
+    def job_ids(self, queue=None):
+        """The ids of the queue's jobs, or of every queue's (a job's name is
+        forgotten some time after it has ended: ids are what stays)."""
+        return [number for number, _, _ in self.jobs(queue)]
+
     def ended(self, queue, job):
         """Waits for the job to end, and gives its state."""
         def state():
