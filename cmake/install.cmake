@@ -47,8 +47,12 @@ install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CA
 # The queue builds, which print to the user's default CUPS destination,
 # beside them, where the build has queues (libcups).
 set(TOOLSET_QUEUE_DIR lib/${TOOLSET_PACKAGE_NAME}/queue)
+# `queue_builds` builds them, or nothing in a build without them, for a
+# script that builds what is installed target by target (scripts/demo).
+add_custom_target(queue_builds)
 if(TOOLSET_QUEUES)
   install(TARGETS queue_pcxdot queue_pcxlaser RUNTIME DESTINATION ${TOOLSET_QUEUE_DIR})
+  add_dependencies(queue_builds queue_pcxdot queue_pcxlaser)
 endif()
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this

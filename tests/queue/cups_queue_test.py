@@ -20,7 +20,10 @@ destination. The cases:
   an unknown queue, no default destination and a stopped service are 152,
   152, 005, 002, 002 and 152 before the first prompt, where the device
   build has its failed open; a queue disabled while the question waits is
-  152 at the first byte, with no job.
+  152 at the first byte, with no job;
+- the queue's calls failing as the kernel fails them (strace): a refused
+  connection 152 at the open, no watcher 160 at the first byte and no job;
+  the service killed mid-print, 152 at the next write.
 
 Exit code 77 (skipped), saying why, where cupsd cannot start.
 """
@@ -190,9 +193,24 @@ class OnConsole:
         wait_until("the console stopped", stopped)
 
     def end(self):
-        """Waits for the program's end: its exit code, and what it showed."""
+        """Lets the console's output go on (XON), waits for the program's
+        end: its exit code, and what it showed."""
+        os.write(self.screen, b"\x11")
+        self.close_filler()  # the terminal ends with the program's end
+        shown = bytearray()
+        while True:
+            ready, _, _ = select.select([self.screen], [], [], WAIT)
+            if not ready:
+                raise TimeoutError(f"no end: {bytes(shown[-80:])!r}")
+            try:
+                chunk = os.read(self.screen, 65536)
+            except OSError:  # the terminal's last writer has gone
+                break
+            if not chunk:
+                break
+            shown += chunk
+        self.shown += shown
         code = self.process.wait(WAIT)
-        os.write(self.screen, b"\x11")  # XON
         while select.select([self.screen], [], [], 0)[0]:
             try:
                 chunk = os.read(self.screen, 65536)
@@ -203,11 +221,16 @@ class OnConsole:
             self.shown += chunk
         return code, bytes(self.shown)
 
+    def close_filler(self):
+        if self.filler is not None:
+            os.close(self.filler)
+            self.filler = None
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        os.close(self.filler)
+        self.close_filler()
         os.close(self.screen)
 
 
@@ -243,6 +266,63 @@ def interrupt_cases(service, listener, programs, work, examples):
         check(f"{what}: no SUCCESSFULL", b"SUCCESSFULL" not in shown)
         check(f"{what}: job {job} cancelled", service.ended(NAMED, job) == CANCELED)
         check(f"{what}: nothing printed", len(listener.jobs()) == before_received)
+
+
+def kernel_cases(service, programs, work, examples, places):
+    """The queue's own calls failing as the kernel fails them (strace's fault
+    injection): the connection to the service refused is 152 before the
+    first prompt; no watcher (fork or its pipe refused) is 160 at the first
+    byte, with no job made. Skipped without strace."""
+    strace = shutil.which("strace")
+    if strace is None:
+        print("kernel cases skipped: no strace")
+        return
+    cases = [("connect refused", "connect:error=ECONNREFUSED", 152, True),
+             ("no fork for the watcher", "clone,clone3,fork,vfork:error=EAGAIN", 160, False),
+             ("no pipe for the watcher", "pipe,pipe2:error=EMFILE", 160, False)]
+    for program in PROGRAMS:
+        folder = folder_with_sample(work, f"kernel-{program}", examples)
+        for what, injected, number, at_open in cases:
+            jobs = service.job_ids()
+            code, output = run_traced(strace, injected, programs.named[program], folder,
+                                      service.env)
+            got = runtime_error(output)
+            at = got and (got[1] == places[program][1]) == at_open
+            check(f"{program} {what}: {number} {'at the open' if at_open else 'at the first byte'}"
+                  f" ({code}, {output[-60:]!r})",
+                  code == number and got and got[0] == number and at)
+            check(f"{program} {what}: no job", service.job_ids() == jobs)
+
+
+def run_traced(strace, injected, program, folder, env):
+    result = subprocess.run([strace, "-o", "/dev/null", "-e", f"inject={injected}", program],
+                            cwd=folder, input=PRINT, capture_output=True, env=env,
+                            timeout=WAIT)
+    return result.returncode, result.stdout
+
+
+def service_gone_case(service, programs, work, examples):
+    """The print service killed in the middle of a print: the next write
+    that reaches it fails, 152, and the run ends without SUCCESSFULL."""
+    folder = folder_with_sample(work, "gone", examples)
+    jobs = service.job_ids(NAMED)
+    console = OnConsole(programs.named["pcxlaser"], folder, service.env)
+    try:
+        console.type(b"sample.pcx\r\n")
+        console.wait_for(b"Y/N ")
+        console.stop_output()
+        console.type(b"y\r\n")
+        wait_until("the job", lambda: [j for j in service.job_ids(NAMED) if j not in jobs])
+        service.cupsd.kill()
+        service.cupsd.wait(WAIT)
+        service.cupsd = None
+        code, shown = console.end()
+    finally:
+        console.close()
+    got = runtime_error(shown)
+    check(f"pcxlaser, the service gone mid-print: 152 ({code}, {shown[-60:]!r})",
+          code == 152 and got and got[0] == 152)
+    check("pcxlaser, the service gone mid-print: no SUCCESSFULL", b"SUCCESSFULL" not in shown)
 
 
 def refusal_cases(service, listener, programs, work, examples):
@@ -297,11 +377,14 @@ def refusal_cases(service, listener, programs, work, examples):
               code == 152 and got and got[0] == 152 and got[1] != places[program][1])
         check(f"{program} disabled at the question: no job", service.job_ids(NAMED) == jobs)
 
-    service.run(["lpadmin", "-x", NAMED])
-    refused("unknown queue", 2, programs.named)
+    kernel_cases(service, programs, work, examples, places)
+
     service.run(["lpadmin", "-x", DEFAULT])
     refused("no default destination", 2, programs.default)
-    service.stop()
+    service.run(["lpadmin", "-x", NAMED])
+    refused("unknown queue", 2, programs.named)
+    service.run(["lpadmin", "-p", NAMED, "-E", "-v", "socket://127.0.0.1:9", "-m", "raw"])
+    service_gone_case(service, programs, work, examples)
     refused("stopped service", 152, programs.named)
 
 
