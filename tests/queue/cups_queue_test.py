@@ -277,21 +277,36 @@ def kernel_cases(service, programs, work, examples, places):
     if strace is None:
         print("kernel cases skipped: no strace")
         return
-    cases = [("connect refused", "connect:error=ECONNREFUSED", 152, True),
-             ("no fork for the watcher", "clone,clone3,fork,vfork:error=EAGAIN", 160, False),
-             ("no pipe for the watcher", "pipe,pipe2:error=EMFILE", 160, False)]
+    # Each failing only past the calls that a declined print makes (a
+    # sanitizer's runtime makes some of its own at the start).
+    cases = [("connect refused", "connect", "ECONNREFUSED", 152, True),
+             ("no fork for the watcher", "clone,clone3,fork,vfork", "EAGAIN", 160, False),
+             ("no pipe for the watcher", "pipe,pipe2", "EMFILE", 160, False)]
     for program in PROGRAMS:
         folder = folder_with_sample(work, f"kernel-{program}", examples)
-        for what, injected, number, at_open in cases:
+        for what, calls, error, number, at_open in cases:
+            # Refused connections: every one of them.
+            when = "1+" if at_open else calls_made(strace, calls, programs.named[program],
+                                                    folder, service.env) + 1
             jobs = service.job_ids()
-            code, output = run_traced(strace, injected, programs.named[program], folder,
-                                      service.env)
+            code, output = run_traced(strace, f"{calls}:error={error}:when={when}",
+                                      programs.named[program], folder, service.env)
             got = runtime_error(output)
             at = got and (got[1] == places[program][1]) == at_open
             check(f"{program} {what}: {number} {'at the open' if at_open else 'at the first byte'}"
                   f" ({code}, {output[-60:]!r})",
                   code == number and got and got[0] == number and at)
             check(f"{program} {what}: no job", service.job_ids() == jobs)
+
+
+def calls_made(strace, calls, program, folder, env):
+    """How many of `calls` a declined print makes."""
+    trace = os.path.join(folder, "trace.txt")
+    subprocess.run([strace, "-o", trace, "-e", f"trace={calls}", program], cwd=folder,
+                   input=b"sample.pcx\r\nn\r\n", capture_output=True, env=env, timeout=WAIT,
+                   check=True)
+    with open(trace) as lines:
+        return sum(1 for line in lines if not line.startswith("+++"))
 
 
 def run_traced(strace, injected, program, folder, env):
