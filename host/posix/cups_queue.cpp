@@ -144,6 +144,7 @@ class CupsQueue final : public PrintQueue {
   bool open_ = false;
   int job_ = 0;              // the job's id, 0 for none yet
   bool documentOpen_ = false;
+  bool startFailed_ = false;
   int watcherPipe_ = -1;     // the write end held by the run
   pid_t watcher_ = -1;
 };
@@ -272,8 +273,13 @@ int CupsQueue::StartJob() {
 int CupsQueue::Write(const std::uint8_t* data, std::size_t size) {
   if (!open_) return InvalidHandle;
   if (!documentOpen_) {
-    if (job_ != 0) return WriteFault;  // a job that failed to start
-    if (const int error = StartJob()) return error;
+    // A job that failed to start is not started again: its watcher, if
+    // any, cancels what was made of it when the run ends.
+    if (startFailed_) return WriteFault;
+    if (const int error = StartJob()) {
+      startFailed_ = true;
+      return error;
+    }
   }
   // libcups takes the bytes in blocks of an int's size at most.
   constexpr std::size_t Block = 64 * 1024;
@@ -292,11 +298,14 @@ int CupsQueue::Close() {
   if (!open_) return InvalidHandle;
   open_ = false;
   if (job_ == 0) {
-    // Nothing was printed: no job was made.
+    // Nothing was printed, no job was made: fine, unless a job was to be
+    // made and could not be.
+    const bool failed = startFailed_;
     Abandon();
-    return 0;
+    return failed ? WriteFault : 0;
   }
   if (!documentOpen_) {
+    // A job made whose document never started: cancelled.
     Abandon();
     return WriteFault;
   }
@@ -405,6 +414,7 @@ void CupsQueue::Abandon() {
   }
   job_ = 0;
   documentOpen_ = false;
+  startFailed_ = false;
   open_ = false;
   if (http_ != nullptr) httpClose(http_);
   http_ = nullptr;
