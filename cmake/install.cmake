@@ -1,6 +1,7 @@
 # Install rules. `cmake --install BUILD --prefix P` puts the four programs,
 # the print preview and the table checker in P/bin, the capture builds of
-# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, a manual page for
+# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, their queue builds
+# (with libcups) in P/lib/chelator-toolset/queue, a manual page for
 # each in P/share/man/man1, the users' README (doc/README.md.in) and the
 # licence in DOCDIR (P/share/doc/chelator-toolset, or where
 # CMAKE_INSTALL_DOCDIR says) and the samples in the package's data folder,
@@ -43,6 +44,16 @@ install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTAL
 # in the current folder: not on the PATH, beside the package's other files.
 set(TOOLSET_CAPTURE_DIR lib/${TOOLSET_PACKAGE_NAME}/capture)
 install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
+# The queue builds, which print to the user's default CUPS destination,
+# beside them, where the build has queues (libcups).
+set(TOOLSET_QUEUE_DIR lib/${TOOLSET_PACKAGE_NAME}/queue)
+# `queue_builds` builds them, or nothing in a build without them, for a
+# script that builds what is installed target by target (scripts/demo).
+add_custom_target(queue_builds)
+if(TOOLSET_QUEUES)
+  install(TARGETS queue_pcxdot queue_pcxlaser RUNTIME DESTINATION ${TOOLSET_QUEUE_DIR})
+  add_dependencies(queue_builds queue_pcxdot queue_pcxlaser)
+endif()
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this
 # build and the folder of the installed samples filled in.
@@ -58,6 +69,7 @@ if(NOT WIN32)
   toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
   toolset_roff_text(TOOLSET_MAN_EXAMPLES "${toolset_full_examples}")
   toolset_roff_text(TOOLSET_MAN_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
+  toolset_roff_text(TOOLSET_MAN_QUEUE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_QUEUE_DIR}")
   set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
   set(TOOLSET_MAN_DATE "${TOOLSET_RELEASE_DATE}")
 
@@ -93,6 +105,7 @@ endif()
 set(TOOLSET_README_LPT1 "${LPT1_DEVICE}")
 set(TOOLSET_README_EXAMPLES "${toolset_full_examples}")
 set(TOOLSET_README_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
+set(TOOLSET_README_QUEUE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_QUEUE_DIR}")
 set(TOOLSET_README_VERSION "${PROJECT_VERSION}")
 set(toolset_readme ${PROJECT_BINARY_DIR}/doc/README.md)
 configure_file(${PROJECT_SOURCE_DIR}/doc/README.md.in ${toolset_readme} @ONLY)

@@ -25,7 +25,13 @@ endfunction()
 function(toolset_program target main library lpt1)
   cmake_parse_arguments(P "MAKE_CAPTURE" "" "" ${ARGN})
   add_executable(${target} ${main})
-  target_link_libraries(${target} PRIVATE ${library} host)
+  # LPT1 a print queue ("cups:", "spooler:", with a queue's name or none
+  # for the default): the host of a queue build.
+  if(lpt1 MATCHES "^(cups|spooler):")
+    target_link_libraries(${target} PRIVATE ${library} host_queue)
+  else()
+    target_link_libraries(${target} PRIVATE ${library} host)
+  endif()
   if(P_MAKE_CAPTURE)
     set(make_capture true)
   else()
@@ -46,6 +52,25 @@ function(toolset_shipped_capture program)
                   ${program}_print "${TOOLSET_CAPTURE_FILE}" MAKE_CAPTURE)
   set_target_properties(capture_${program} PROPERTIES
     OUTPUT_NAME ${program} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/capture)
+endfunction()
+
+# The queue build of the printing program `program` that the packages ship
+# beside it, as queue/<program>, where the build has queues: its LPT1 is the
+# user's default print queue (POSIX: the default CUPS destination, as `lp`
+# finds it; Windows: the default printer).
+if(WIN32)
+  set(TOOLSET_QUEUE_PRINTER "spooler:")
+else()
+  set(TOOLSET_QUEUE_PRINTER "cups:")
+endif()
+function(toolset_shipped_queue program)
+  if(NOT TOOLSET_QUEUES)
+    return()
+  endif()
+  toolset_program(queue_${program} ${PROJECT_SOURCE_DIR}/${program}/main.cpp
+                  ${program}_print "${TOOLSET_QUEUE_PRINTER}")
+  set_target_properties(queue_${program} PROPERTIES
+    OUTPUT_NAME ${program} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/queue)
 endfunction()
 
 # The C++ runtime linked into `target` when TOOLSET_STATIC_RUNTIME asks for it.

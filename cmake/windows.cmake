@@ -22,9 +22,11 @@ foreach(toolset_rc_program IN LISTS toolset_rc_programs)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${rc} @ONLY)
   target_sources(${toolset_rc_program} PRIVATE ${rc})
 endforeach()
-# The capture builds of the printing programs are those programs.
+# The capture and queue builds of the printing programs are those programs.
 foreach(toolset_rc_program pcxdot pcxlaser)
   target_sources(capture_${toolset_rc_program} PRIVATE
+    ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
+  target_sources(queue_${toolset_rc_program} PRIVATE
     ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
 endforeach()
 

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "common/dos_errors.h"
+#include "host/posix/print_queue.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ int DosErrorOf(HostCall call, int hostError) {
 }  // namespace
 
 PosixHost::PosixHost(const char* printerPath, bool makeCapture)
-    : makeCapture_(makeCapture) {
+    : makeCapture_(makeCapture), queue_(PrintQueueFor(printerPath)) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
   // A terminal's Ctrl-C arrives as a byte when its signal keys are off.
@@ -536,6 +537,9 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
     return AccessDenied;
   }
   handle = fd;
+  // The printing programs open one file, their image: a queue's job is
+  // named after it.
+  if (queue_ != nullptr) queue_->NameJob(name);
   return 0;
 }
 
@@ -590,6 +594,7 @@ int PosixHost::GetDate(DosDate& date) {
 }
 
 int PosixHost::OpenPrinter() {
+  if (queue_ != nullptr) return queue_->Open();
   // A second open lets the first printer go: one printer at a time. What
   // its release reports has no bearing on the new open.
   static_cast<void>(PutBackPrinterMode());
@@ -641,6 +646,7 @@ int PosixHost::OpenPrinter() {
 }
 
 int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  if (queue_ != nullptr) return queue_->Write(data, size);
   const int error = WriteAll(printer_, data, size, false);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
@@ -650,6 +656,7 @@ int PosixHost::ClosePrinter() {
   // bytes of a capture file on a full or network file system may fail only
   // at the close: a failed printer write. The first failure is the one
   // reported.
+  if (queue_ != nullptr) return queue_->Close();
   if (printer_ < 0) return InvalidHandle;
   const int modeError = PutBackPrinterMode();
   const int fd = printer_;

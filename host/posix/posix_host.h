@@ -10,6 +10,8 @@
 #include "host/host_call.h"
 #include "host/marked_input.h"
 
+class PrintQueue;
+
 class PosixHost final : public Platform {
  public:
   // `printerPath` stands for LPT1. Installs the Ctrl-C handling: SIGINT and
@@ -20,7 +22,9 @@ class PosixHost final : public Platform {
   // still ends it by that signal, once the printer's terminal mode is put
   // back. Asks once what standard input and output are. A capture build
   // (`makeCapture`) makes the file of `printerPath` when it is missing; any
-  // other never creates its printer.
+  // other never creates its printer. A queue build's `printerPath` may name
+  // a print queue ("cups:", "cups:QUEUE"): the printer calls then print to
+  // it, one job per print.
   explicit PosixHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer go: its terminal mode as it was, its descriptor
   // closed.
@@ -67,6 +71,9 @@ class PosixHost final : public Platform {
 
   char printerPath_[4096] = {};
   bool makeCapture_ = false;
+  // The print queue that stands for LPT1 in a queue build, or null for a
+  // device (host/posix/print_queue.h).
+  PrintQueue* queue_ = nullptr;
   // Bytes typed ahead that LookForCtrlC took from the terminal, first in
   // the next reads: as much as a terminal's input queue holds; once full,
   // the rest stays in the terminal.

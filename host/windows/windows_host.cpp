@@ -7,15 +7,18 @@
 #undef CreateFile
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <limits>
 #include <string_view>
 
+#include "host/job_name.h"
 #include "host/windows/console_window.h"
 #include "host/windows/long_path.h"
 #include "host/windows/windows_errors.h"
+#include "host/windows/windows_spooler.h"
 
 // The table's codes are those of the Windows headers.
 static_assert(WindowsError::FileNotFound == ERROR_FILE_NOT_FOUND);
@@ -49,9 +52,15 @@ DWORD Chunk(std::size_t size) {
   return size > Most ? Most : static_cast<DWORD>(size);
 }
 
+// The queue whose job a Ctrl-C cancels before the process ends (a queue
+// build's), or null.
+std::atomic<SpoolerQueue*> queueOfTheRun{nullptr};
+
 // Ends the process at once with exit code 255: nothing more is written,
-// nothing is flushed, as when DOS ends a program at Ctrl-C.
+// nothing is flushed, as when DOS ends a program at Ctrl-C. A queue's job
+// being sent is cancelled first, so that no half image prints from it.
 [[noreturn]] void EndAtOnce() {
+  if (SpoolerQueue* const queue = queueOfTheRun.load()) queue->Cancel();
   ::TerminateProcess(::GetCurrentProcess(), 255);
   ::ExitProcess(255);  // not reached: the process ends in the call above
 }
@@ -187,6 +196,8 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
              static_cast<int>(sizeof printerPath_ / sizeof printerPath_[0]))) {
     printerPath_[0] = L'\0';
   }
+  queue_ = SpoolerQueueFor(printerPath_);
+  queueOfTheRun.store(queue_);
   // A failing call fails: no box asks the user to insert a disk or to
   // retry, whatever mode the parent left.
   constexpr UINT NeverAsk = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
@@ -218,6 +229,7 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
 
 // A destructor has no one to tell of a failing close.
 WindowsHost::~WindowsHost() {
+  queueOfTheRun.store(nullptr);
   if (printer_ != nullptr) ::CloseHandle(printer_);
   for (void* const file : files_) {
     if (file != nullptr) ::CloseHandle(file);
@@ -341,6 +353,9 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   if (file == INVALID_HANDLE_VALUE) {
     return DosErrorOf(HostCall::Open, ::GetLastError());
   }
+  // The printing programs open one file, their image: a queue's job is
+  // named after it.
+  if (queue_ != nullptr) NameJob(wide);
   return Opened(file, handle);
 }
 
@@ -407,6 +422,7 @@ int WindowsHost::GetDate(DosDate& date) {
 }
 
 int WindowsHost::OpenPrinter() {
+  if (queue_ != nullptr) return queue_->Open();
   // Never created: a missing device is a missing device (2). Whatever
   // Windows has behind LPT1 takes the bytes: a parallel port, or a printer
   // mapped to it with `net use`. A file there (a capture build) starts
@@ -424,6 +440,7 @@ int WindowsHost::OpenPrinter() {
 }
 
 int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  if (queue_ != nullptr) return queue_->Write(data, size);
   if (printer_ == nullptr) return DosError::InvalidHandle;
   const DWORD error = WriteAll(printer_, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
@@ -432,6 +449,7 @@ int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
 int WindowsHost::ClosePrinter() {
   // The last bytes of a capture file may fail only here: a failed printer
   // write. The handle is gone whatever the close reports.
+  if (queue_ != nullptr) return queue_->Close();
   if (printer_ == nullptr) return DosError::InvalidHandle;
   void* const printer = printer_;
   printer_ = nullptr;
@@ -441,7 +459,45 @@ int WindowsHost::ClosePrinter() {
   return 0;
 }
 
+// "PROGRAM IMAGE", the program's name that of its file without ".exe".
+void WindowsHost::NameJob(const wchar_t* image) {
+  wchar_t module[4096];
+  const DWORD length = ::GetModuleFileNameW(
+      nullptr, module, static_cast<DWORD>(sizeof module / sizeof module[0]));
+  const wchar_t* program = module;
+  if (length == 0 || length >= sizeof module / sizeof module[0]) {
+    program = L"";
+  } else {
+    for (const wchar_t* c = module; *c != L'\0'; ++c) {
+      if (*c == L'\\' || *c == L'/') program = c + 1;
+    }
+    if (wchar_t* dot = std::wcsrchr(module, L'.'); dot != nullptr && dot > program) {
+      *dot = L'\0';
+    }
+  }
+  char programText[1024];
+  char imageText[4 * 260];
+  if (::WideCharToMultiByte(CP_UTF8, 0, program, -1, programText,
+                            sizeof programText, nullptr, nullptr) == 0) {
+    programText[0] = '\0';
+  }
+  if (::WideCharToMultiByte(CP_UTF8, 0, image, -1, imageText,
+                            sizeof imageText, nullptr, nullptr) == 0) {
+    imageText[0] = '\0';
+  }
+  JobNameText name;
+  MakeJobName(programText, imageText, name);
+  wchar_t wide[MostJobNameBytes + 1];
+  if (!Widen(CP_UTF8, name, wide, static_cast<int>(sizeof wide / sizeof wide[0]))) {
+    wide[0] = L'\0';
+  }
+  queue_->NameJob(wide);
+}
+
+// A run that ends before its print's end (a run-time error) cancels the
+// queue's job; a finished job is the queue's already.
 void WindowsHost::Exit(int code) {
+  if (queue_ != nullptr) queue_->Cancel();
   HoldOwnConsoleWindow();
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }

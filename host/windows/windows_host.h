@@ -10,6 +10,8 @@
 #include "common/platform.h"
 #include "host/windows/marked_lines.h"
 
+class SpoolerQueue;
+
 class WindowsHost final : public Platform {
  public:
   // `printerPath` (UTF-8) stands for LPT1: the device "LPT1" itself, or a
@@ -19,7 +21,10 @@ class WindowsHost final : public Platform {
   // box asks the user. Asks once what standard input and output are, and
   // which code page typed names use.
   // A capture build (`makeCapture`) makes the file of `printerPath` when it
-  // is missing; any other never creates its printer.
+  // is missing; any other never creates its printer. A queue build's
+  // `printerPath` may name a printer of the spooler ("spooler:",
+  // "spooler:NAME"): the printer calls then print to it, one RAW job per
+  // print, cancelled at Ctrl-C or at an early end.
   explicit WindowsHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer and every open file go.
   ~WindowsHost() override;
@@ -75,6 +80,11 @@ class WindowsHost final : public Platform {
   bool outputIsFile_ = false;
   bool outputIsDevice_ = false;
 
+  // The spooler's printer standing for LPT1, or null for a device or file.
+  SpoolerQueue* queue_ = nullptr;
+
   void* HandleOf(FileHandle handle) const;
+  // Names the queue's job after the program and the image `image`.
+  void NameJob(const wchar_t* image);
   int Opened(void* file, FileHandle& handle);
 };

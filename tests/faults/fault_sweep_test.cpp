@@ -535,7 +535,10 @@ Site BlockSite(const FakePlatform& device, std::size_t blockEnd) {
   return {Call::WriteOutput, 0, true, true};
 }
 
-void SweepEveryCall(const Program& p, bool outputIsDevice) {
+// Sweeps every call of the good run, each failing with `errorOf` its kind
+// (TypicalError unless given); a kind whose error is 0 is left alone.
+void SweepEveryCall(const Program& p, bool outputIsDevice,
+                    int (*errorOf)(Call) = TypicalError) {
   const ProgramRun device = RunProgram(p, true, [](FakePlatform&) {});
   const ProgramRun good = RunProgram(p, outputIsDevice, [](FakePlatform&) {});
   ASSERT_EQ(good.exitCode, 0);
@@ -545,7 +548,8 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
   for (std::size_t position = 0; position < g.log.size(); ++position) {
     const Call call = g.log[position];
     const int nth = CountBefore(g, position, call) + 1;
-    const int error = TypicalError(call);
+    const int error = errorOf(call);
+    if (error == 0) continue;
     SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(nth));
     const ProgramRun failed = RunProgram(
         p, outputIsDevice,
@@ -577,6 +581,28 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
         p, good, failed, position, shown, ending,
         FileBytesBefore(p, CountBefore(g, position, Call::WriteFile)),
         Taken(g.printerWrites, CountBefore(g, position, Call::WritePrinter)));
+  }
+}
+
+// A print queue standing for the printer fails its writes and its close in
+// ways of its own: a write refused, or the job's end refused, is a write
+// fault (160); a queue stopped or rejecting jobs by the first byte, or a
+// print service gone mid-print, not ready (152). Its open fails as a
+// device's does (APrinterThatDoesNotOpenStopsTheRunBeforeItsPrompt).
+int QueueWriteRefused(Call call) {
+  return call == Call::WritePrinter || call == Call::ClosePrinter ? WriteFault
+                                                                  : 0;
+}
+int QueueGone(Call call) {
+  return call == Call::WritePrinter || call == Call::ClosePrinter ? NotReady
+                                                                  : 0;
+}
+
+TEST(FaultSweep, EveryPrinterCallEndsAsTheFailureTableSaysOnAQueue) {
+  for (const Program& p : Programs) {
+    SCOPED_TRACE(p.name);
+    SweepEveryCall(p, true, QueueWriteRefused);
+    SweepEveryCall(p, true, QueueGone);
   }
 }
 

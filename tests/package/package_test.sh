@@ -70,8 +70,8 @@ check "the maintainer of debian/control" \
   test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
 check "the version of debian/changelog, with +static (its own runtime)" \
   test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")+static"
-check "Depends is the C library and zlib (printpreview's PNG) alone: $(field Depends)" \
-  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
+check "Depends is the C library, libcups (the queue builds) and zlib (printpreview's PNG) alone: $(field Depends)" \
+  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), libcups2 \(>= [0-9.~a-z]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
 # The files: where Debian wants them, with the modes that Debian wants,
@@ -80,8 +80,10 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
+queue=/usr/lib/chelator-toolset/queue
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser \
+  $queue/pcxdot $queue/pcxlaser $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
@@ -97,7 +99,7 @@ done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
 check "every folder is drwxr-xr-x root/root" \
   sh -c "awk '/^d/ && (\$1 != \"drwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
-programs='^\.\/usr\/(bin|lib\/chelator-toolset\/capture)\/'
+programs='^\.\/usr\/(bin|lib\/chelator-toolset\/(capture|queue))\/'
 check "every program is -rwxr-xr-x root/root" \
   sh -c "awk '/^-/ && \$6 ~ /$programs/ && (\$1 != \"-rwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
 check "every other file is -rw-r--r-- root/root" \
@@ -170,6 +172,18 @@ for program in pcxdot pcxlaser; do
   (cd "capture-$program" && printf '../sample.pcx\r\ny\r\n' | "$work/root$capture/$program" > out.txt)
   check "$capture/$program prints into a print.prn that it makes" \
     cmp "capture-$program/print.prn" $program.prn
+done
+
+# The queue builds print to the default CUPS destination: with no print
+# service answering, not ready before the first prompt, and no print.prn.
+for program in pcxdot pcxlaser; do
+  mkdir -p "queue-$program"
+  (cd "queue-$program" && printf '../sample.pcx\r\ny\r\n' |
+    CUPS_SERVER="$work/no-print-service.sock" "$work/root$queue/$program" > out.txt)
+  code=$?
+  check "$queue/$program: no print service is 152 before the first prompt (exit $code)" \
+    sh -c "test $code -eq 152 && grep -q '^Runtime error 152 at ' 'queue-$program/out.txt'"
+  check "$queue/$program makes no file" sh -c "test -z \"\$(ls 'queue-$program' | grep -vx out.txt)\""
 done
 
 echo "$((checks - failures)) passed, $failures failed"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
 # five programs, the capture builds of the two printing programs in its
-# capture folder, the Windows user's README.txt (windows/README.txt.in for
+# capture folder and their queue builds in its queue folder, the Windows user's README.txt (windows/README.txt.in for
 # this version), the full README (as it is installed, without the README
 # test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
@@ -47,7 +47,10 @@ $folder/examples/sample.pcx
 $folder/examples/sample.txt
 $folder/pcxdot.exe
 $folder/pcxlaser.exe
-$folder/printpreview.exe"
+$folder/printpreview.exe
+$folder/queue/
+$folder/queue/pcxdot.exe
+$folder/queue/pcxlaser.exe"
 got=$(find "$folder" -type d -printf '%p/\n' -o -printf '%p\n' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the zip holds: $(echo $got)"
 
@@ -73,12 +76,14 @@ cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt dif
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
 sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe \
+  queue/pcxdot.exe queue/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser \
+    queue/pcxdot queue/pcxlaser; do
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
-      "\"OriginalFilename\", \"${program#capture/}.exe\"" '"ProductName", "Chelator toolset"'; do
+      "\"OriginalFilename\", \"${program#*/}.exe\"" '"ProductName", "Chelator toolset"'; do
     grep -qF "$value" <<< "$info" || fail "$program.exe: no $value in its version information"
   done
   grep -q '"FileDescription", "[A-Z]' <<< "$info" || fail "$program.exe: no description"
