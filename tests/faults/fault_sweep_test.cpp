@@ -599,7 +599,7 @@ int QueueGone(Call call) {
 }
 
 TEST(FaultSweep, EveryPrinterCallEndsAsTheFailureTableSaysOnAQueue) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     SweepEveryCall(p, true, QueueWriteRefused);
     SweepEveryCall(p, true, QueueGone);
