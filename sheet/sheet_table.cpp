@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "const2dbf/export.h"
 #include "constants/chelator_record.h"
@@ -108,6 +109,17 @@ Columns FindColumns(const Grid& grid, SheetTable& result) {
       continue;
     }
     at = cell.column;
+  }
+  // Columns with cells but no name in the header row.
+  std::set<int> named, unnamed;
+  for (const Cell& cell : header.cells) named.insert(cell.column);
+  for (const GridRow& row : grid.rows) {
+    for (const Cell& cell : row.cells) {
+      if (named.count(cell.column) == 0) unnamed.insert(cell.column);
+    }
+  }
+  for (const int column : unnamed) {
+    result.notes.push_back("column " + ColumnName(column) + " (no name) ignored: it is no column of the table");
   }
   int found = 0;
   for (int c = 1; c < SheetColumnCount; ++c) found += columns.at[static_cast<std::size_t>(c)] != 0;
