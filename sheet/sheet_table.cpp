@@ -292,7 +292,8 @@ int RecordOf(const Cell* cell, int column, int row, SheetTable& result) {
     value = ParseDecimal(cell->text, DecimalMark::Point);
   }
   int number = 0;
-  if (value && !value->negative && value->exponent >= 0 && value->digits.size() <= 3) {
+  if (value && !value->digits.empty() && !value->negative && value->exponent >= 0 &&
+      value->digits.size() + static_cast<std::size_t>(value->exponent) <= 3) {
     number = std::stoi(value->digits + std::string(static_cast<std::size_t>(value->exponent), '0'));
   }
   if (number < 1 || number > TableRecordCount) {

@@ -60,3 +60,9 @@ inline TableBytes Edited(TableBytes table, int r, int n, const std::string& text
   }
   return table;
 }
+
+// Field n of record r of a table, as text.
+inline std::string FieldOfRecordText(const TableBytes& table, int r, int n) {
+  const TableField& field = Field(n);
+  return std::string(reinterpret_cast<const char*>(table.data() + RecordOffset(r) + field.offset), field.FieldLength);
+}
