@@ -481,7 +481,9 @@ class SheetReader : public XmlReader, TextCollector {
       cell.kind = CellKind::Text;
       cell.text = DecodeEscapes(text_);
     } else if (type_ == "str") {
-      cell.kind = hasV_ ? CellKind::Text : (hasF_ ? CellKind::NoValue : CellKind::Empty);
+      // A formula's result; openpyxl writes an empty one for none.
+      cell.kind = hasV_ && !(hasF_ && value_.empty()) ? CellKind::Text
+                                                       : (hasF_ ? CellKind::NoValue : CellKind::Empty);
       cell.text = DecodeEscapes(value_);
     } else if (type_ == "b") {
       cell.kind = CellKind::Boolean;
@@ -495,9 +497,10 @@ class SheetReader : public XmlReader, TextCollector {
     } else if (type_ == "n") {
       cell.kind = hasV_ ? CellKind::Number : (hasF_ ? CellKind::NoValue : CellKind::Empty);
       cell.text = value_;
-      // A value of only blanks is none.
+      // A value of only blanks is none: a formula's result that is not
+      // kept, or an empty cell.
       if (cell.kind == CellKind::Number && cell.text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        cell.kind = CellKind::Empty;
+        cell.kind = hasF_ ? CellKind::NoValue : CellKind::Empty;
       }
     } else {
       failure = "cell " + CellName(column_, row_) + " of unknown type \"" + type_ + "\"";
