@@ -46,6 +46,9 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 // The upper-case ASCII form of a header, blanks around it dropped.
 std::string HeaderName(std::string_view text) {
+  // Calc names a dBase table's columns with their type and width:
+  // "CHELATOR,C,25".
+  text = text.substr(0, text.find(','));
   std::string name(Trimmed(text));
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
