@@ -197,6 +197,7 @@ ReadResult ReadCsv(std::span<const std::uint8_t> bytes,
     if (line.open) {
       result.failure = "the quoted field that begins in line " + std::to_string(number) +
                        " never ends";
+      result.grid.rows.clear();
       return result;
     }
     GridRow row;
@@ -206,6 +207,7 @@ ReadResult ReadCsv(std::span<const std::uint8_t> bytes,
       if (++cells > MostCells) {
         result.failure = "more than " + std::to_string(MostCells) +
                          " fields, far more than a table of 108 records";
+        result.grid.rows.clear();
         return result;
       }
       row.cells.push_back({static_cast<int>(k + 1), CellKind::Text, line.fields[k]});

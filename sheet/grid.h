@@ -39,7 +39,7 @@ std::string CellName(int column, int row);
 // Refusals of a reader: the sheet cannot be read at all.
 struct ReadResult {
   Grid grid;
-  std::string failure;  // empty when the grid is read
+  std::string failure;  // empty when the grid is read; else the grid is empty
 };
 
 // The most cells that a reader keeps: a hundred times a whole table's.

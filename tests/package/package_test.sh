@@ -81,7 +81,8 @@ doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+  /usr/bin/printpreview /usr/bin/dbfcheck /usr/bin/dbf2sheet /usr/bin/sheet2dbf \
+  $capture/pcxdot $capture/pcxlaser $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
@@ -91,7 +92,7 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck dbf2sheet sheet2dbf; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
