@@ -70,8 +70,8 @@ check "the maintainer of debian/control" \
   test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
 check "the version of debian/changelog, with +static (its own runtime)" \
   test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")+static"
-check "Depends is the C library and zlib (printpreview's PNG) alone: $(field Depends)" \
-  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
+check "Depends is the C library, zlib (printpreview's PNG) and the spreadsheet route's libraries alone: $(field Depends)" \
+  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), libexpat1 \(>= [0-9.]+\), libminizip1 \(>= [0-9.]+\), libxlsxwriter4 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
 # The files: where Debian wants them, with the modes that Debian wants,
