@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shown_text.h"
+#include "host/file_replace.h"
 #include "tools/print_preview.h"
 #if TOOLSET_PNG
 #include "tools/png_image.h"
@@ -147,26 +149,17 @@ Capture ReadAll(const std::string& name) {
   return capture;
 }
 
-// Writes every byte to the file `name` (standard output for "-") and
-// closes it: empty, or why it failed.
-std::string WriteAll(const std::string& name,
-                     const std::vector<std::uint8_t>& bytes) {
-  const bool standardOutput = name == "-";
+// Writes every byte to the file `name`, replacing it whole
+// (ReplaceWhole), or to standard output for "-": empty, or the whole line
+// that says why nothing (or, on standard output, not all) was written.
+// `capture` is the stamp of the capture as it was read, when it is a file.
+std::string WriteAll(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                     const FileStamp* capture) {
+  if (name != "-") return ReplaceWhole(name, bytes, capture);
   errno = 0;
-  std::FILE* file = standardOutput ? stdout : std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return "cannot be made" + Reason();
-  errno = 0;
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-      std::fflush(file) == 0;
-  std::string failure = written ? "" : "cannot be written" + Reason();
-  if (!standardOutput) {
-    errno = 0;
-    if (std::fclose(file) != 0 && failure.empty()) {
-      failure = "cannot be written" + Reason();
-    }
-  }
-  return failure;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+                       std::fflush(stdout) == 0;
+  return written ? "" : "the page cannot be written to standard output" + Reason();
 }
 
 // The name of the file that `name` makes: on Windows without the blanks
@@ -208,24 +201,45 @@ std::vector<std::uint8_t> Png([[maybe_unused]] const PrintedPage& page) {
 
 // The whole run: the exit status.
 int Preview(const Options& options) {
+  // An image is no text: on a terminal its bytes would be taken as
+  // commands. Refused before anything is read.
+  if (options.page == "-" && StandardOutputIsTerminal()) {
+    return Fail("the page is an image and is not written to a terminal: name a file, or send "
+                "standard output to a file or a pipe");
+  }
+  const std::string shownCapture = ShownName(options.capture);
+  const std::string shownPage = ShownName(options.page);
+  // Taken before the capture is read: a capture changed from then on is not
+  // the page's.
+  const bool fromFile = options.capture != "-";
+  const std::optional<FileStamp> stamp =
+      fromFile ? StampOf(options.capture) : std::optional<FileStamp>{};
   const Capture capture = ReadAll(options.capture);
   if (!capture.failure.empty()) {
-    return Fail(options.capture + " " + capture.failure);
+    return Fail(shownCapture + " " + capture.failure);
+  }
+  if (fromFile && !stamp) return Fail(shownCapture + " cannot be looked up");
+  if (options.page != "-" && stamp) {
+    const std::optional<FileStamp> page = StampOf(options.page);
+    if (page && page->device == stamp->device && page->file == stamp->file) {
+      return Fail(shownPage + " is the capture itself, which the page would replace: nothing "
+                  "is written");
+    }
   }
   const StreamPreview preview =
       PreviewStream(capture.bytes, options.language);
-  if (!preview.refusal.empty()) return Fail(options.capture + preview.refusal);
+  if (!preview.refusal.empty()) return Fail(shownCapture + preview.refusal);
   const PrintedPage& page = preview.page;
   const std::vector<std::uint8_t> image =
       NamesPng(options.page) ? Png(page) : PbmImage(page);
   if (image.empty()) {
-    return Fail(options.page + " cannot be made: " +
+    return Fail(shownPage + " cannot be made: " +
                 (TOOLSET_PNG ? "no memory for the image"
                              : "this printpreview is built without zlib "
                                "and writes PBM images only"));
   }
-  const std::string failure = WriteAll(options.page, image);
-  if (!failure.empty()) return Fail(options.page + " " + failure);
+  const std::string failure = WriteAll(options.page, image, stamp ? &*stamp : nullptr);
+  if (!failure.empty()) return Fail(failure);
   return 0;
 }
 

@@ -20,6 +20,8 @@ constexpr unsigned long OutOfPaper = 28;       // ERROR_OUT_OF_PAPER
 constexpr unsigned long WriteFault = 29;       // ERROR_WRITE_FAULT
 constexpr unsigned long ReadFault = 30;        // ERROR_READ_FAULT
 constexpr unsigned long GenFailure = 31;       // ERROR_GEN_FAILURE
+constexpr unsigned long SharingViolation = 32;  // ERROR_SHARING_VIOLATION
+constexpr unsigned long LockViolation = 33;     // ERROR_LOCK_VIOLATION
 constexpr unsigned long HandleDiskFull = 39;   // ERROR_HANDLE_DISK_FULL
 constexpr unsigned long BrokenPipe = 109;      // ERROR_BROKEN_PIPE
 constexpr unsigned long DiskFull = 112;        // ERROR_DISK_FULL
@@ -80,6 +82,14 @@ constexpr std::array<CodeRow, 2> DeviceWriteErrors{{
     {WindowsError::HandleDiskFull, DosError::OutOfPaper},
 }};
 
+// Opening the printer: a capture file that another print holds (its
+// sharing refuses the open) is a port that another program holds, not
+// ready. At a create the same codes are the default, access denied.
+constexpr std::array<CodeRow, 2> PrinterOpenErrors{{
+    {WindowsError::SharingViolation, DosError::NotReady},
+    {WindowsError::LockViolation, DosError::NotReady},
+}};
+
 template <std::size_t N>
 constexpr int Find(const std::array<CodeRow, N>& rows, unsigned long code) {
   for (const auto& row : rows) {
@@ -105,6 +115,9 @@ constexpr int DosErrorOf(HostCall call, unsigned long code) {
   }
   if (call == HostCall::DeviceWrite) {
     if (const int dos = Find(DeviceWriteErrors, code)) return dos;
+  }
+  if (call == HostCall::PrinterOpen) {
+    if (const int dos = Find(PrinterOpenErrors, code)) return dos;
   }
   return DefaultDosError(call);
 }

@@ -23,6 +23,8 @@ static_assert(WindowsError::OutOfPaper == ERROR_OUT_OF_PAPER);
 static_assert(WindowsError::WriteFault == ERROR_WRITE_FAULT);
 static_assert(WindowsError::ReadFault == ERROR_READ_FAULT);
 static_assert(WindowsError::GenFailure == ERROR_GEN_FAILURE);
+static_assert(WindowsError::SharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(WindowsError::LockViolation == ERROR_LOCK_VIOLATION);
 static_assert(WindowsError::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
 static_assert(WindowsError::BrokenPipe == ERROR_BROKEN_PIPE);
 static_assert(WindowsError::DiskFull == ERROR_DISK_FULL);

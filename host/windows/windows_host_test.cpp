@@ -76,6 +76,10 @@ constexpr struct {
     {HostCall::Lookup, 123, 5},  // invalid name
     {HostCall::Close, 1, 160},
     {HostCall::PrinterOpen, 0, 5},  // even no code at all stays a failure
+    {HostCall::PrinterOpen, 32, 152},  // a capture file that another print holds
+    {HostCall::PrinterOpen, 33, 152},
+    {HostCall::Open, 32, 5},  // a file that another run holds: cannot be created
+    {HostCall::Open, 33, 5},
 };
 
 TEST(DosErrorOf, MapsWindowsErrorsByKindOfCall) {
@@ -320,6 +324,32 @@ TEST_F(HostFiles, AHostReleasesItsPrinter) {
   }
   WindowsHost next("printer");
   EXPECT_EQ(next.OpenPrinter(), 0);
+}
+
+// Two runs at once: a file that one creates is held for its run (others
+// may only read it), so a second create is refused (5) and leaves it as it
+// is; a capture printer held by one print stops the second at its open
+// (152).
+TEST_F(HostFiles, AFileThatARunCreatesIsHeldForTheRun) {
+  WindowsHost first("printer");
+  WindowsHost second("printer");
+  FileHandle held = -1;
+  ASSERT_EQ(first.CreateFile("held.dbf", held), 0);
+  const std::uint8_t bytes[] = {'a', 'b', 'c'};
+  ASSERT_EQ(first.WriteFile(held, bytes, sizeof bytes), 0);
+  FileHandle refused = -1;
+  EXPECT_EQ(second.CreateFile("held.dbf", refused), 5);
+  EXPECT_EQ(first.CloseFile(held), 0);
+  EXPECT_EQ(fs::file_size("held.dbf"), 3u);
+
+  Put("printer", "old print");
+  ASSERT_EQ(first.OpenPrinter(), 0);
+  ASSERT_EQ(first.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(second.OpenPrinter(), 152);
+  EXPECT_EQ(first.ClosePrinter(), 0);
+  EXPECT_EQ(fs::file_size("printer"), 3u);
+  EXPECT_EQ(second.OpenPrinter(), 0);
+  EXPECT_EQ(second.ClosePrinter(), 0);
 }
 
 // No box may ask the user to insert a disk: the failing call fails.

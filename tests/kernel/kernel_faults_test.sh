@@ -242,6 +242,18 @@ c2d|T.DBF|openat:error=EROFS:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|ma
 c2d|T.DBF|openat:error=EINTR:when=1|0|ok|made=good
 d2c|K.KDT|openat:error=EDQUOT:when=1|0|<D1><D2>NOT UNABLE TO CREATE KDT FILE\r\n|made=none
 d2c|K.KDT|openat:error=EINTR:when=1|0|ok|made=good
+# The created file held for the run (flock) before it is emptied
+# (ftruncate): held by another run (EWOULDBLOCK, named EAGAIN here) it is a
+# file that cannot be created, left as it was (here the empty file that the
+# open made); a file system without locks runs unlocked; an emptying that
+# fails is a create that fails.
+c2d|T.DBF|flock:error=EAGAIN:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|made=0
+c2d|T.DBF|flock:error=ENOLCK:when=1|0|ok|made=good
+c2d|T.DBF|flock:error=EOPNOTSUPP:when=1|0|ok|made=good
+c2d|T.DBF|flock:error=EINTR:when=1|0|ok|made=good
+c2d|T.DBF|ftruncate:error=EIO:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|made=0
+c2d|T.DBF|ftruncate:error=EINTR:when=1|0|ok|made=good
+d2c|K.KDT|flock:error=EAGAIN:when=1|0|<D1><D2>NOT UNABLE TO CREATE KDT FILE\r\n|made=0
 # File read, the third record: EIO 161, any other error 161, a closed
 # handle 6; a read that ends early 100.
 c2d|kdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
@@ -294,6 +306,12 @@ dot|lpt|fcntl:error=EIO:when=2|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|
 laser|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EBUSY:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
+# A capture file that another print holds is a port that another program
+# holds: 152 at the printer open; without locks the print runs unlocked.
+dot|lpt|flock:error=EAGAIN:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|flock:error=ENOLCK:when=1|0|ok|lpt=good
+dot|lpt|ftruncate:error=EIO:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+laser|lpt|flock:error=EAGAIN:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 # Printer write: the set-up (nothing sent) and the first band (the set-up
 # sent). ENOSPC 159; EAGAIN, EBUSY, ENODEV, ENXIO, ETIMEDOUT 152; EIO,
 # EPIPE and any other 160; a closed handle 6.

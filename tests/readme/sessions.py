@@ -63,7 +63,13 @@ def render(data):
     """The lines that a terminal shows of these bytes."""
     lines = [[]]
     column = 0
-    for ch in data.decode("latin-1"):
+    # A terminal of a UTF-8 locale, as the documents are written: bytes
+    # that are no UTF-8 (a DOS program's own) each as one character.
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("latin-1")
+    for ch in text:
         if ch == "\r":
             column = 0
         elif ch == "\b":
