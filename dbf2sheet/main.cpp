@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shown_text.h"
+#include "host/file_replace.h"
 #include "sheet/files.h"
 #include "sheet/sheet_table.h"
 #include "sheet/sheet_write.h"
@@ -86,31 +88,33 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   options.out = files[1];
   options.xlsx = EndsWith(options.out, ".xlsx");
   if (!options.xlsx && !EndsWith(options.out, ".csv")) {
-    return WrongUsage(options.out + ": the sheet's name ends in .xlsx or .csv");
+    return WrongUsage(ShownName(options.out) + ": the sheet's name ends in .xlsx or .csv");
   }
   if (SameFile(options.table, options.out)) {
-    return Trouble(options.out + " is TABLE itself: name another file");
+    return Trouble(ShownName(options.out) + " is TABLE itself: name another file");
   }
   return std::nullopt;
 }
 
 int Export(const Options& options) {
   std::string failure;
+  const std::string table = ShownName(options.table);
+  const std::string out = ShownName(options.out);
   const std::vector<std::uint8_t> bytes = ReadWhole(options.table, MostTableBytes, failure);
   if (!failure.empty()) return Trouble(failure);
   const SheetRows rows = TableRows(bytes);
   if (!rows.refusals.empty()) {
-    for (const std::string& refusal : rows.refusals) Say(options.table + ": " + refusal);
-    Say(options.out + ": not written: the sheet would not show what dbf2const imports "
+    for (const std::string& refusal : rows.refusals) Say(table + ": " + refusal);
+    Say(out + ": not written: the sheet would not show what dbf2const imports "
         "(dbfcheck --repair mends what it can)");
     return Reported(1);
   }
   const std::vector<std::uint8_t> sheet =
       options.xlsx ? XlsxBytes(rows.rows, failure) : CsvBytes(rows.rows);
-  if (!failure.empty()) return Trouble(options.out + ": " + failure);
-  failure = ReplaceOut(options.out, sheet);
+  if (!failure.empty()) return Trouble(out + ": " + failure);
+  failure = ReplaceWhole(options.out, sheet);
   if (!failure.empty()) return Trouble(failure);
-  Say(options.out + ": written, 108 records");
+  Say(out + ": written, 108 records");
   return Reported(0);
 }
 

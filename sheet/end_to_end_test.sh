@@ -76,7 +76,7 @@ rm eof.dbf
 # Back: the same table, and an edit that dbf2const imports.
 for sheet in t.csv t.xlsx; do
   run "$sheet2dbf" --against t.dbf $sheet back.dbf; code=$?
-  expect "sheet2dbf $sheet" 0 $code "t.dbf: no value changes\nback.dbf: written, a table that dbf2const imports\n"
+  expect "sheet2dbf $sheet" 0 $code "back.dbf: written, a table that dbf2const imports\nback.dbf: importing it changes no value of t.dbf\n"
   cmp -s back.dbf t.dbf || fail "sheet2dbf $sheet: not the table"
 done
 sed 's/^12,EDTA,\(\([^,]*,\)\{9\}\)8.720,/12,EDTA,\11.5,/' t.csv > edited.csv

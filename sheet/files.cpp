@@ -1,10 +1,11 @@
 #include "sheet/files.h"
 
+#include "common/shown_text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 namespace {
@@ -17,13 +18,13 @@ std::vector<std::uint8_t> ReadWhole(const std::string& name, std::size_t most, s
   std::vector<std::uint8_t> bytes;
   std::error_code error;
   if (std::filesystem::is_directory(name, error)) {
-    failure = name + " is a folder";
+    failure = ShownName(name) + " is a folder";
     return bytes;
   }
   errno = 0;
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (file == nullptr) {
-    failure = name + " cannot be opened" + Reason();
+    failure = ShownName(name) + " cannot be opened" + Reason();
     return bytes;
   }
   constexpr std::size_t Block = 65536;
@@ -35,32 +36,9 @@ std::vector<std::uint8_t> ReadWhole(const std::string& name, std::size_t most, s
     bytes.resize(had + got);
     if (bytes.size() > most || got < Block) break;
   }
-  if (std::ferror(file)) failure = name + " cannot be read" + Reason();
+  if (std::ferror(file)) failure = ShownName(name) + " cannot be read" + Reason();
   std::fclose(file);  // read only: its close loses nothing
   return bytes;
-}
-
-std::string ReplaceOut(const std::string& out, std::span<const std::uint8_t> bytes) {
-  std::random_device random;
-  const std::string part = out + ".part-" + std::to_string(random() % 1000000);
-  errno = 0;
-  std::FILE* file = std::fopen(part.c_str(), "wb");
-  if (file == nullptr) return out + " cannot be written: " + part + " cannot be made" + Reason();
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  errno = 0;
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  std::string failure = written ? "" : out + " cannot be written" + Reason();
-  errno = 0;
-  if (std::fclose(file) != 0 && failure.empty()) failure = out + " cannot be written" + Reason();
-  std::error_code error;
-  if (failure.empty()) {
-    std::filesystem::rename(part, out, error);
-    if (!error) return "";
-    failure = out + " cannot be replaced: " + error.message();
-  }
-  std::filesystem::remove(part, error);
-  return failure;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -69,9 +69,3 @@ std::optional<TableBytes> OriginalTable(std::span<const std::uint8_t> file);
 // Whether the file is a table (17901 bytes beginning 03h), so that its date
 // is ORIGINAL's date.
 bool IsTableFile(std::span<const std::uint8_t> file);
-
-// Every value that importing `table` in place of `original` changes, in
-// the constants file's terms ("EDTA, Sr, ML: 8.720 → 0.000"), then the
-// count.
-std::vector<std::string> ChangeLines(std::span<const std::uint8_t> original,
-                                     std::span<const std::uint8_t> table);

@@ -169,24 +169,3 @@ TEST(SheetToTable, TakesEditsAsShown) {
   ASSERT_FALSE(point.table.empty());
   EXPECT_EQ(FieldOfRecordText(point.table, 1, MLField), "    1.500");
 }
-
-// The change report names each changed value in the constants file's
-// terms, texts decoded from code page 437, then the count.
-TEST(ChangeLines, NamesEveryChangedValue) {
-  const TableBytes table = FixtureTable();
-  EXPECT_EQ(ChangeLines(table, table), std::vector<std::string>{"no value changes"});
-  TableBytes edited = Edited(table, 1, MLField, "  -12.500");
-  edited = Edited(edited, 1, CommentsField, "\xE0 25\xF8" "C");
-  edited = Edited(edited, 19, ChelatorField, "EDTA");
-  edited = Edited(edited, 108, DMLField, "    1.000");
-  edited = Edited(edited, 8, MetalField, "Ni");
-  EXPECT_EQ(ChangeLines(table, edited),
-            (std::vector<std::string>{
-                "CH1, Ca, ML: 2.720 \u2192 -12.500",
-                "CH1, Ca, COMMENTS: \"\u03B1 20\u00B0C \u00B5M\" \u2192 \"\u03B1 25\u00B0C\"",
-                "CH1, slot 8, METAL: \"\" \u2192 \"Ni\"",
-                "\u00C4DTA, CHELATOR: \"\u00C4DTA\" \u2192 \"EDTA\"",
-                "chelator 12, slot 9, DML: 0.000 \u2192 1.000",
-                "5 values change",
-            }));
-}

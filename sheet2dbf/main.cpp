@@ -14,10 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shown_text.h"
+#include "host/file_replace.h"
 #include "sheet/csv_read.h"
 #include "sheet/files.h"
 #include "sheet/sheet_table.h"
 #include "sheet/xlsx_read.h"
+#include "tools/table_check.h"
 
 namespace {
 
@@ -111,10 +114,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   options.sheet = files[0];
   options.out = files[1];
   if (EndsWith(options.out, ".xlsx") || EndsWith(options.out, ".csv")) {
-    return WrongUsage(options.out + ": OUT is the table to write, a .dbf file, not a sheet");
+    return WrongUsage(ShownName(options.out) + ": OUT is the table to write, a .dbf file, not a sheet");
   }
   if (SameFile(options.sheet, options.out)) {
-    return Trouble(options.out + " is SHEET itself: name another file");
+    return Trouble(ShownName(options.out) + " is SHEET itself: name another file");
   }
   return std::nullopt;
 }
@@ -146,33 +149,39 @@ void DateOf(const std::vector<std::uint8_t>* original, SheetOptions& sheet) {
 
 int Import(const Options& options) {
   std::string failure;
-  const std::vector<std::uint8_t> bytes = ReadWhole(options.sheet, MostSheetBytes, failure);
-  if (!failure.empty()) return Trouble(failure);
-  const std::string notWritten = options.out + ": not written";
-  if (bytes.size() > MostSheetBytes) {
-    Say(options.sheet + ": more than 64 MiB, far more than a sheet of 108 records");
-    Say(notWritten);
-    return Reported(1);
-  }
+  const std::string sheet = ShownName(options.sheet);
+  const std::string out = ShownName(options.out);
+  const std::string notWritten = out + ": not written";
+  // ORIGINAL may be OUT itself (the new table over the old one): its stamp,
+  // taken before it is read, must hold until OUT is replaced.
+  std::optional<FileStamp> originalStamp;
   std::vector<std::uint8_t> originalFile;
   std::optional<TableBytes> original;
   if (options.against) {
+    originalStamp = StampOf(*options.against);
     originalFile = ReadWhole(*options.against, MostSheetBytes, failure);
     if (!failure.empty()) return Trouble(failure);
     original = OriginalTable(originalFile);
     if (!original) {
-      return Trouble(*options.against + " is neither a constants file (5964 bytes) nor a "
-                     "table (17901 bytes)");
+      return Trouble(ShownName(*options.against) + " is neither a constants file (5964 bytes) "
+                     "nor a table (17901 bytes)");
     }
   }
+  const std::vector<std::uint8_t> bytes = ReadWhole(options.sheet, MostSheetBytes, failure);
+  if (!failure.empty()) return Trouble(failure);
+  if (bytes.size() > MostSheetBytes) {
+    Say(sheet + ": more than 64 MiB, far more than a sheet of 108 records");
+    Say(notWritten);
+    return Reported(1);
+  }
   if (const std::string kind = NoSheet(bytes); !kind.empty()) {
-    Say(options.sheet + ": " + kind);
+    Say(sheet + ": " + kind);
     Say(notWritten);
     return Reported(1);
   }
   const ReadResult read = LooksLikeZip(bytes) ? ReadXlsx(bytes) : ReadCsv(bytes, SheetColumnNames());
   if (!read.failure.empty()) {
-    Say(options.sheet + ": " + read.failure);
+    Say(sheet + ": " + read.failure);
     Say(notWritten);
     return Reported(1);
   }
@@ -181,25 +190,32 @@ int Import(const Options& options) {
   sheetOptions.original = original ? &*original : nullptr;
   DateOf(options.against ? &originalFile : nullptr, sheetOptions);
   const SheetTable result = SheetToTable(read.grid, sheetOptions);
-  for (const std::string& note : result.notes) Say(options.sheet + ": " + note);
+  for (const std::string& note : result.notes) Say(sheet + ": " + note);
   if (!result.refusals.empty()) {
-    for (const std::string& refusal : result.refusals) Say(options.sheet + ": " + refusal);
+    for (const std::string& refusal : result.refusals) Say(sheet + ": " + refusal);
     const std::size_t count = result.refusals.size();
     Say(notWritten + ": " + std::to_string(count) + (count == 1 ? " cell or row" : " cells or rows") +
         " to mend first");
     return Reported(1);
   }
-  if (original) {
-    for (const std::string& line : ChangeLines(*original, result.table)) {
-      Say(*options.against + ": " + line);
-    }
+  const bool overOriginal = options.against && SameFile(*options.against, options.out);
+  if (overOriginal && !originalStamp) {
+    return Trouble(ShownName(*options.against) + " cannot be looked up again: " + out +
+                   " is not written");
   }
-  failure = ReplaceOut(options.out, result.table);
+  failure = ReplaceWhole(options.out, result.table, overOriginal ? &*originalStamp : nullptr);
   if (!failure.empty()) {
     std::fflush(stdout);
     return Trouble(failure);
   }
-  Say(options.out + ": written, a table that dbf2const imports");
+  Say(out + ": written, a table that dbf2const imports");
+  if (options.against) {
+    // What importing OUT changes in ORIGINAL's constants.
+    for (const std::string& line :
+         ChangeReport(originalFile, result.table, out, ShownName(*options.against)).lines) {
+      Say(line);
+    }
+  }
   return Reported(0);
 }
 

@@ -106,7 +106,7 @@ code=0
 expect "dbf2sheet" 0 $code 'sample.xlsx: written, 108 records\r\n'
 code=0
 "$wine_run" sheet2dbf.exe --against sample.dbf sample.xlsx back.dbf > out.txt || code=$?
-expect "sheet2dbf" 0 $code 'sample.dbf: no value changes\r\nback.dbf: written, a table that dbf2const imports\r\n'
+expect "sheet2dbf" 0 $code 'back.dbf: written, a table that dbf2const imports\r\nback.dbf: importing it changes no value of sample.dbf\r\n'
 cmp -s sample.dbf back.dbf || fail "sheet2dbf: the table back is not the table"
 rm -f sample.xlsx back.dbf
 rm -f "$WINEPREFIX/dosdevices/lpt1"
