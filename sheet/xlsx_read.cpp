@@ -548,12 +548,25 @@ bool LooksLikeZip(std::span<const std::uint8_t> bytes) {
 }
 
 ReadResult ReadXlsx(std::span<const std::uint8_t> bytes) {
-  ReadResult result;
   Zip zip(bytes);
   if (!zip.Open()) {
+    ReadResult result;
     result.failure = "no .xlsx workbook: not a ZIP file, or a damaged one";
     return result;
   }
+  return ReadWorkbookParts([&zip](const std::string& name, std::string& failure) {
+    return zip.Member(name, failure);
+  });
+}
+
+ReadResult ReadWorkbookParts(const PartReader& parts) {
+  ReadResult result;
+  struct {
+    const PartReader& parts;
+    std::optional<std::string> Member(const std::string& name, std::string& failure) const {
+      return parts(name, failure);
+    }
+  } zip{parts};
   std::string& failure = result.failure;
   // The package names its workbook part; xl/workbook.xml where it does not.
   std::string workbookPart = "xl/workbook.xml";

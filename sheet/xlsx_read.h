@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,16 @@
 // 64 MiB unpacked, and for more than MostCells cells. Never throws for what
 // the bytes hold; never reads outside them.
 ReadResult ReadXlsx(std::span<const std::uint8_t> bytes);
+
+// The part of a workbook by its name (compared without case): its bytes;
+// nullopt with `failure` empty when there is none, with `failure` set when
+// it cannot be read.
+using PartReader =
+    std::function<std::optional<std::string>(const std::string& name, std::string& failure)>;
+
+// ReadXlsx after the ZIP file: the first sheet from the parts that `parts`
+// gives. Never throws for what the parts hold.
+ReadResult ReadWorkbookParts(const PartReader& parts);
 
 // Whether the bytes begin as a ZIP file does.
 bool LooksLikeZip(std::span<const std::uint8_t> bytes);
