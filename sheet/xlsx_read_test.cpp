@@ -32,8 +32,12 @@ std::vector<std::uint8_t> ZipOf(const Members& members) {
     EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
   }
   EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes;
+  {
+    // Closed before it is removed: Windows removes no open file.
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
   std::filesystem::remove(path);
   return bytes;
 }
