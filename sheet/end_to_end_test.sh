@@ -99,6 +99,18 @@ cmp -s new.dbf new.before || fail "sheet2dbf t.dbf: new.dbf changed"
 printf 't.dbf\nt.before\nsample.kdt\nt.csv\nt.xlsx\nback.dbf\nedited.csv\nnew.dbf\nnew.kdt\nimport.txt\nnew.before\nrefused.csv\nkeep.txt\n' > keep.txt
 no_leftovers "sheet2dbf"
 
+# The date: ORIGINAL's when it is a table (3 February 2001 here), else
+# today's.
+cp t.dbf old.dbf && printf '\145\002\003' | dd of=old.dbf bs=1 seek=1 conv=notrunc 2> /dev/null
+run "$sheet2dbf" --against old.dbf t.csv dated.dbf; code=$?
+expect_code "sheet2dbf --against old.dbf" 0 $code
+[ "$(head -c 4 dated.dbf | od -An -tx1 | tr -d ' ')" = 03650203 ] || fail "the date of ORIGINAL: $(head -c 4 dated.dbf | od -An -tx1)"
+run "$sheet2dbf" --against sample.kdt t.csv dated.dbf; code=$?
+expect_code "sheet2dbf --against sample.kdt" 0 $code
+today=$(printf '%02x%02x%02x' $(($(date +%Y) - 1900)) $((10#$(date +%m))) $((10#$(date +%d))))
+[ "$(head -c 4 dated.dbf | tail -c 3 | od -An -tx1 | tr -d ' ')" = "$today" ] || fail "the date without a table: not today's"
+rm old.dbf dated.dbf
+
 # ORIGINAL neither a constants file nor a table: 2.
 run "$sheet2dbf" --against t.csv t.csv new.dbf; code=$?
 expect_code "sheet2dbf --against a sheet" 2 $code
