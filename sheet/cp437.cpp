@@ -1,5 +1,6 @@
 #include "sheet/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -32,14 +33,26 @@ constexpr std::array<char16_t, 128> Cp437High{
     u'\u00B0', u'\u2219', u'\u00B7', u'\u221A', u'\u207F', u'\u00B2', u'\u25A0', u'\u00A0',
 };
 
-// The byte that shows c, or nullopt. 256 entries: a search is fast enough
-// for texts of 20 characters.
+// The byte that shows c, or nullopt: a table of the 255 characters by
+// code point, made once, searched by halves.
 std::optional<std::uint8_t> Cp437Byte(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-  for (unsigned b = 1; b < 0x100; ++b) {
-    if (Cp437Character(static_cast<std::uint8_t>(b)) == c) return static_cast<std::uint8_t>(b);
-  }
-  return std::nullopt;
+  struct Entry {
+    char32_t c;
+    std::uint8_t b;
+  };
+  static const std::array<Entry, 255> ByCharacter = [] {
+    std::array<Entry, 255> table{};
+    for (unsigned b = 1; b < 0x100; ++b) {
+      table[b - 1] = {Cp437Character(static_cast<std::uint8_t>(b)), static_cast<std::uint8_t>(b)};
+    }
+    std::sort(table.begin(), table.end(), [](const Entry& x, const Entry& y) { return x.c < y.c; });
+    return table;
+  }();
+  const auto at = std::lower_bound(ByCharacter.begin(), ByCharacter.end(), c,
+                                   [](const Entry& e, char32_t value) { return e.c < value; });
+  if (at == ByCharacter.end() || at->c != c) return std::nullopt;
+  return at->b;
 }
 
 }  // namespace
