@@ -169,3 +169,18 @@ TEST(SheetToTable, TakesEditsAsShown) {
   ASSERT_FALSE(point.table.empty());
   EXPECT_EQ(FieldOfRecordText(point.table, 1, MLField), "    1.500");
 }
+
+// A sheet that Calc made of the table itself: its columns named with their
+// type and width ("CHELATOR,C,25"), no RECORD column; placed by chelator
+// and metal against ORIGINAL.
+TEST(SheetToTable, TakesCalcsNamesOfATablesColumns) {
+  Grid grid = FixtureGrid();
+  for (GridRow& row : grid.rows) row.cells.erase(row.cells.begin());
+  for (Cell& cell : grid.rows.front().cells) {
+    const TableField& field = Field(cell.column - 1);
+    cell.text += field.FieldType == 'N' ? ",N,9,3" : ",C," + std::to_string(field.FieldLength);
+  }
+  const SheetTable result = Convert(grid, true);
+  EXPECT_EQ(result.refusals, std::vector<std::string>{});
+  EXPECT_EQ(result.table, FixtureTable());
+}
