@@ -1,8 +1,8 @@
 // sheet2dbf's readers on any bytes: the CSV reader (fuzz_sheet_csv), the
 // .xlsx reader (fuzz_sheet_xlsx), or the workbook's parts after the ZIP
 // file (fuzz_sheet_parts: the input cut at each line "--part--" into
-// _rels/.rels, xl/workbook.xml, its relationships, the first sheet and the
-// shared texts, each named as those parts usually are), then the sheet into
+// _rels/.rels, xl/workbook.xml, its relationships, the first sheet, the
+// shared texts and the styles, each named as those parts usually are), then the sheet into
 // a table, with the options that the input's last byte picks (a decimal
 // mark, --against).
 //
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,12 +39,13 @@ namespace {
 // The parts that the input holds, cut at the lines "--part--".
 ReadResult ReadParts(std::span<const std::uint8_t> bytes) {
   static const char* const Names[] = {"_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                                      "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"};
+                                      "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
+                                      "xl/styles.xml"};
   std::vector<std::string> parts(1);
   const std::string text(bytes.begin(), bytes.end());
   constexpr std::string_view Cut = "\n--part--\n";
   std::size_t at = 0;
-  while (parts.size() < 5) {
+  while (parts.size() < std::size(Names)) {
     const std::size_t next = text.find(Cut, at);
     if (next == std::string::npos) break;
     parts.back() = text.substr(at, next - at);

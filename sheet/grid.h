@@ -12,7 +12,7 @@ enum class CellKind {
   NoValue,    // a formula that the file keeps without its result
   Error,      // an error value (#DIV/0!, #N/A)
   Boolean,    // TRUE or FALSE
-  Date,       // a date of a strict workbook
+  Date,       // a date: of a strict workbook, or a number shown as a date or a time
 };
 
 struct Cell {

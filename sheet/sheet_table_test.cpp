@@ -79,6 +79,8 @@ TEST(SheetToTable, RefusesWithTheCell) {
        "L6 (ML): the error \"#N/A\" is no number: type a number, or empty the cell for 0.000"},
       {"a truth value", [](Grid& g) { Set(g, 5, 12, CellKind::Boolean, "TRUE"); }, false,
        "M6 (MHL): \"TRUE\" is a truth value, no number: type a number"},
+      {"a date typed into a number cell", [](Grid& g) { Set(g, 5, 13, CellKind::Date, "44928"); }, false,
+       "N6 (DML): \"44928\" is a date, no number: type a number"},
       {"a number past 9 characters", [](Grid& g) { Set(g, 5, 11, CellKind::Number, "-17100.5"); }, false,
        "L6 (ML): \"-17100.5\" does not fit in the field's 9 characters with 3 decimals (-9999.999 to "
        "99999.999)"},

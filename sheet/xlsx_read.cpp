@@ -372,10 +372,92 @@ std::string DecodeEscapes(std::string_view text) {
 
 namespace {
 
+// Whether a number format shows a date or a time: one of the built-in ones
+// that do (14 to 22, 27 to 36, 45 to 47, 50 to 58), or a format code with a
+// day, month, year, hour or second in it outside its quoted texts, escaped
+// characters and [colour] or [condition] brackets.
+bool IsDateFormat(int id, std::string_view code) {
+  if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+      (id >= 50 && id <= 58)) {
+    return true;
+  }
+  bool quoted = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted) continue;
+    if (c == '\\' || c == '_' || c == '*') {
+      ++i;  // the next character is shown as it is
+      continue;
+    }
+    if (c == '[') {
+      // [h], [mm], [ss]: elapsed time; any other bracket is a colour, a
+      // condition or a locale.
+      const std::size_t end = code.find(']', i);
+      if (end == std::string_view::npos) return false;
+      const std::string_view inside = code.substr(i + 1, end - i - 1);
+      if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) return true;
+      i = end;
+      continue;
+    }
+    if (std::string_view("dDmMyYhHsS").find(c) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// The styles part: for each cell style (cellXfs, by number from 0) whether
+// its number format shows a date.
+class StylesReader : public XmlReader {
+ public:
+  std::vector<bool> dated;
+  void Start(std::string_view local, const XML_Char** attributes) override {
+    if (local == "numFmt") {
+      int id = 0;
+      if (ParseNumber(Attribute(attributes, "numFmtId").value_or(""), id)) {
+        codes_.push_back({id, std::string(Attribute(attributes, "formatCode").value_or(""))});
+      }
+    }
+    if (local == "cellXfs") inCellXfs_ = true;
+    if (local == "xf" && inCellXfs_) {
+      if (dated.size() >= MostCells) {
+        failure = "more than " + std::to_string(MostCells) + " cell styles";
+        return;
+      }
+      int id = 0;
+      ParseNumber(Attribute(attributes, "numFmtId").value_or("0"), id);
+      std::string_view code;
+      for (const auto& [number, text] : codes_) {
+        if (number == id) code = text;
+      }
+      dated.push_back(IsDateFormat(id, code));
+    }
+  }
+  void End(std::string_view local) override {
+    if (local == "cellXfs") inCellXfs_ = false;
+  }
+
+ private:
+  std::vector<std::pair<int, std::string>> codes_;
+  bool inCellXfs_ = false;
+  static bool ParseNumber(std::string_view text, int& number) {
+    number = 0;
+    if (text.empty() || text.size() > 6) return false;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      number = number * 10 + (c - '0');
+    }
+    return true;
+  }
+};
+
 // The sheet part: its rows and cells.
 class SheetReader : public XmlReader, TextCollector {
  public:
-  explicit SheetReader(const std::vector<std::string>& strings) : strings_(strings) {}
+  SheetReader(const std::vector<std::string>& strings, const std::vector<bool>& dated)
+      : strings_(strings), dated_(dated) {}
   Grid grid;
 
   void Start(std::string_view local, const XML_Char** attributes) override {
@@ -410,6 +492,8 @@ class SheetReader : public XmlReader, TextCollector {
 
  private:
   const std::vector<std::string>& strings_;
+  const std::vector<bool>& dated_;
+  bool dateStyle_ = false;
   bool inData_ = false, inRow_ = false, inCell_ = false, inV_ = false, inInline_ = false;
   bool hasV_ = false, hasF_ = false;
   int row_ = 0, column_ = 0;
@@ -453,6 +537,17 @@ class SheetReader : public XmlReader, TextCollector {
     }
     column_ = column;
     type_ = Attribute(attributes, "t").value_or("n");
+    // A number shown as a date: Excel's own for "1-2" typed into a cell.
+    dateStyle_ = false;
+    if (const auto style = Attribute(attributes, "s")) {
+      std::size_t index = 0;
+      bool number = !style->empty() && style->size() < 7;
+      for (const char c : *style) {
+        if (c < '0' || c > '9') number = false;
+        index = index * 10 + static_cast<std::size_t>(c - '0');
+      }
+      dateStyle_ = number && index < dated_.size() && dated_[index];
+    }
     value_.clear();
     text_.clear();
     hasV_ = hasF_ = false;
@@ -502,6 +597,7 @@ class SheetReader : public XmlReader, TextCollector {
       if (cell.kind == CellKind::Number && cell.text.find_first_not_of(" \t\r\n") == std::string::npos) {
         cell.kind = hasF_ ? CellKind::NoValue : CellKind::Empty;
       }
+      if (cell.kind == CellKind::Number && dateStyle_) cell.kind = CellKind::Date;
     } else {
       failure = "cell " + CellName(column_, row_) + " of unknown type \"" + type_ + "\"";
       return;
@@ -620,13 +716,25 @@ ReadResult ReadWorkbookParts(const PartReader& parts) {
       strings = std::move(reader.strings);
     }
   }
+  std::vector<bool> dated;
+  if (const auto* r = relations.OfType("/styles")) {
+    const std::string part = PartName(folder, r->target);
+    const auto styles = zip.Member(part, failure);
+    if (!failure.empty()) return result;
+    if (styles) {
+      StylesReader reader;
+      failure = ParseXml(part, *styles, reader);
+      if (!failure.empty()) return result;
+      dated = std::move(reader.dated);
+    }
+  }
   const std::string sheetPart = PartName(folder, sheetRelation->target);
   const auto sheet = zip.Member(sheetPart, failure);
   if (!sheet) {
     if (failure.empty()) failure = sheetPart + ", the first sheet, is missing";
     return result;
   }
-  SheetReader reader(strings);
+  SheetReader reader(strings, dated);
   failure = ParseXml(sheetPart, *sheet, reader);
   if (!failure.empty()) return result;
   for (GridRow& row : reader.grid.rows) {

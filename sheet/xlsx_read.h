@@ -16,7 +16,8 @@
 
 #include "sheet/grid.h"
 
-// The first sheet's cells: numbers with the text of their value, texts
+// The first sheet's cells: numbers with the text of their value (a number
+// whose cell style shows it as a date or a time is a date), texts
 // (shared, inline or a formula's result) in UTF-8 with the _xHHHH_ escapes
 // of the format decoded, a formula without its result, an error or a
 // boolean as such. Fails, with the reason, for bytes that are no .xlsx

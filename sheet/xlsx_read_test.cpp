@@ -47,7 +47,8 @@ constexpr const char* Relations = "http://schemas.openxmlformats.org/officeDocum
 
 // A workbook of one sheet as the writers lay it out, with its sheet and
 // its shared texts given.
-Members Workbook(const std::string& sheet, const std::string& shared = "") {
+Members Workbook(const std::string& sheet, const std::string& shared = "",
+                 const std::string& styles = "") {
   const std::string r = Relations;
   Members members{
       {"_rels/.rels",
@@ -61,11 +62,13 @@ Members Workbook(const std::string& sheet, const std::string& shared = "") {
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
        "<Relationship Id=\"rId8\" Type=\"" + r + "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
        "<Relationship Id=\"rId7\" Type=\"" + r + "/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
-       "<Relationship Id=\"rId9\" Type=\"" + r + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+       "<Relationship Id=\"rId9\" Type=\"" + r + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+       "<Relationship Id=\"rId3\" Type=\"" + r + "/styles\" Target=\"styles.xml\"/></Relationships>"},
       {"xl/worksheets/sheet1.xml", sheet},
       {"xl/worksheets/sheet2.xml", std::string("<worksheet xmlns=\"") + Main + "\"><sheetData/></worksheet>"},
   };
   if (!shared.empty()) members.push_back({"xl/sharedStrings.xml", shared});
+  if (!styles.empty()) members.push_back({"xl/styles.xml", styles});
   return members;
 }
 
@@ -158,4 +161,33 @@ TEST(XlsxRead, RefusesWhatIsNoWorkbook) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadXlsx(c.bytes).failure, c.failure);
   }
+}
+
+// A number whose cell style shows a date or a time (Excel's own for "1-2"
+// typed into a cell) is a date, not a number: built-in date formats, and
+// format codes with a day, month, year, hour or second outside their quoted
+// texts and brackets.
+TEST(XlsxRead, NumbersShownAsDatesAreDates) {
+  const std::string styles = std::string("<styleSheet xmlns=\"") + Main + "\"><numFmts>"
+      "<numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"0.000\"/>"
+      "<numFmt numFmtId=\"166\" formatCode=\"&quot;m&quot;0.00\"/>"
+      "<numFmt numFmtId=\"167\" formatCode=\"[Red]0.00\"/>"
+      "<numFmt numFmtId=\"168\" formatCode=\"[h]:mm\"/>"
+      "<numFmt numFmtId=\"169\" formatCode=\"General\"/></numFmts>"
+      "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>"
+      "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+      "<xf numFmtId=\"166\"/><xf numFmtId=\"167\"/><xf numFmtId=\"168\"/><xf numFmtId=\"169\"/>"
+      "</cellXfs></styleSheet>";
+  std::string row = "<row r=\"1\">";
+  for (int style = 0; style <= 8; ++style) {
+    row += "<c s=\"" + std::to_string(style) + "\"><v>44928</v></c>";
+  }
+  row += "</row>";
+  const ReadResult read = ReadXlsx(ZipOf(Workbook(Sheet(row), "", styles)));
+  ASSERT_EQ(read.failure, "");
+  // Style 8 is none of the workbook's: a number.
+  EXPECT_EQ(Shown(read.grid),
+            "A1=1:44928 B1=6:44928 C1=6:44928 D1=1:44928 E1=1:44928 F1=1:44928 G1=6:44928 "
+            "H1=1:44928 I1=1:44928 ");
 }
