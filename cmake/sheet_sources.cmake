@@ -1,7 +1,7 @@
 # libxlsxwriter, minizip and expat built from their released sources
 # (TOOLSET_SHEET_SOURCES, unpacked by scripts/sheet-sources from Debian's
 # source packages) as static libraries, for a system that has none of them:
-# Windows and the browser. One minizip serves both libxlsxwriter's writing
+# Windows and the browser (and zlib with them where the system lacks it). One minizip serves both libxlsxwriter's writing
 # and sheet2dbf's reading (libxlsxwriter's own copy would define its
 # functions a second time). Their code is theirs: built with their own
 # warnings left unshown, never as errors of ours.
@@ -18,6 +18,25 @@ endfunction()
 toolset_sheet_source(sheet_xlsxwriter_dir "libxlsxwriter-*")
 toolset_sheet_source(sheet_minizip_dir "minizip-*")
 toolset_sheet_source(sheet_expat_dir "expat-*")
+
+# zlib too where the system has none (the browser: emscripten's own port
+# is not in Debian's frozen cache), from its source in the same folder.
+if(NOT ZLIB_FOUND)
+  file(GLOB sheet_zlib_dirs LIST_DIRECTORIES true "${TOOLSET_SHEET_SOURCES}/zlib-*")
+  list(FILTER sheet_zlib_dirs EXCLUDE REGEX "\\.(dsc|tar\\..*|diff\\..*)$")
+  if(sheet_zlib_dirs)
+    list(GET sheet_zlib_dirs 0 sheet_zlib_dir)
+    add_library(toolset_zlib STATIC
+      ${sheet_zlib_dir}/adler32.c ${sheet_zlib_dir}/crc32.c ${sheet_zlib_dir}/deflate.c
+      ${sheet_zlib_dir}/inflate.c ${sheet_zlib_dir}/inftrees.c ${sheet_zlib_dir}/inffast.c
+      ${sheet_zlib_dir}/trees.c ${sheet_zlib_dir}/zutil.c)
+    target_include_directories(toolset_zlib SYSTEM PUBLIC ${sheet_zlib_dir})
+    set_target_properties(toolset_zlib PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+    target_compile_options(toolset_zlib PRIVATE -w)
+    add_library(ZLIB::ZLIB ALIAS toolset_zlib)
+    set(ZLIB_FOUND TRUE)
+  endif()
+endif()
 
 function(toolset_third_party target)
   set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF POSITION_INDEPENDENT_CODE ON)
@@ -58,8 +77,8 @@ target_compile_definitions(toolset_expat PUBLIC XML_STATIC PRIVATE XML_NS XML_DT
   XML_CONTEXT_BYTES=1024 HAVE_EXPAT_CONFIG_H)
 toolset_third_party(toolset_expat)
 # Its configuration header: the byte order, and where its hash salt comes
-# from (the system's random numbers: getrandom on Linux and in the browser,
-# rand_s on Windows, which expat takes by itself there).
+# from (the system's random numbers: getrandom on Linux, /dev/urandom in
+# the browser, rand_s on Windows, which expat takes by itself there).
 include(TestBigEndian)
 test_big_endian(sheet_big_endian)
 if(sheet_big_endian)
@@ -68,7 +87,11 @@ else()
   set(sheet_byteorder 1234)
 endif()
 set(sheet_expat_config "#define BYTEORDER ${sheet_byteorder}\n#define XML_NS 1\n#define XML_DTD 1\n#define XML_CONTEXT_BYTES 1024\n#define HAVE_MEMMOVE 1\n")
-if(NOT WIN32)
+if(EMSCRIPTEN)
+  # emscripten 3.1.6 has no getrandom; its /dev/urandom gives the
+  # browser's random numbers.
+  string(APPEND sheet_expat_config "#define XML_DEV_URANDOM 1\n")
+elseif(NOT WIN32)
   string(APPEND sheet_expat_config "#define HAVE_GETRANDOM 1\n#define XML_DEV_URANDOM 1\n")
 endif()
 file(WRITE ${CMAKE_BINARY_DIR}/third_party/expat/expat_config.h "${sheet_expat_config}")
