@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "sheet/cp437.h"
+#include "common/cp437.h"
 
 namespace {
 

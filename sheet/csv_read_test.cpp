@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sheet/sheet_table.h"
-#include "sheet/cp437.h"
+#include "common/cp437.h"
 #include "sheet/sheet_write.h"
 #include "testing/sheet_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "constants/dbase_table.h"
 #include "constants/format_constant.h"
 #include "constants/parse_constant.h"
-#include "sheet/cp437.h"
+#include "common/cp437.h"
 #include "tools/table_check.h"
 
 namespace {

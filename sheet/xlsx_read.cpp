@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/cp437.h"
+#include "common/cp437.h"
 
 namespace {
 

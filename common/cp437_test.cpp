@@ -1,4 +1,4 @@
-#include "sheet/cp437.h"
+#include "common/cp437.h"
 
 #include <gtest/gtest.h>
 
