@@ -32,6 +32,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
+# The spreadsheet route, where this build has its libraries (sheet/).
+if(TOOLSET_SHEET_TOOLS)
+  list(APPEND toolset_installed_programs dbf2sheet sheet2dbf)
+  toolset_static_runtime(dbf2sheet)
+  toolset_static_runtime(sheet2dbf)
+endif()
 include(${PROJECT_SOURCE_DIR}/cmake/runtime_errors.cmake)
 set(toolset_examples ${CMAKE_INSTALL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)

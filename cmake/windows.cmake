@@ -14,7 +14,12 @@ set(toolset_rc_pcxdot "Prints a PCX image on an ESC/P dot-matrix printer")
 set(toolset_rc_pcxlaser "Prints a PCX image on a PCL laser printer")
 set(toolset_rc_printpreview "Shows the page of a captured print as an image")
 set(toolset_rc_dbfcheck "Checks and mends a dBase table before dbf2const imports it")
+set(toolset_rc_dbf2sheet "Writes a dBase III table as a spreadsheet to edit")
+set(toolset_rc_sheet2dbf "Turns an edited spreadsheet back into a dBase III table")
 set(toolset_rc_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
+if(TOOLSET_SHEET_TOOLS)
+  list(APPEND toolset_rc_programs dbf2sheet sheet2dbf)
+endif()
 
 foreach(toolset_rc_program IN LISTS toolset_rc_programs)
   set(toolset_rc_description "${toolset_rc_${toolset_rc_program}}")
@@ -59,7 +64,9 @@ if(TOOLSET_TESTS)
   add_test(NAME windows_pe_headers
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/pe_header_test.sh ${CMAKE_OBJDUMP}
             $<TARGET_FILE:const2dbf> $<TARGET_FILE:dbf2const> $<TARGET_FILE:pcxdot>
-            $<TARGET_FILE:pcxlaser> $<TARGET_FILE:printpreview> $<TARGET_FILE:dbfcheck>)
+            $<TARGET_FILE:pcxlaser> $<TARGET_FILE:printpreview> $<TARGET_FILE:dbfcheck>
+            $<$<BOOL:${TOOLSET_SHEET_TOOLS}>:$<TARGET_FILE:dbf2sheet>>
+            $<$<BOOL:${TOOLSET_SHEET_TOOLS}>:$<TARGET_FILE:sheet2dbf>>)
 endif()
 
 # The texts of the zip (scripts/package), as Windows text (CR LF): the

@@ -70,8 +70,8 @@ check "the maintainer of debian/control" \
   test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
 check "the version of debian/changelog, with +static (its own runtime)" \
   test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")+static"
-check "Depends is the C library, libcups (the queue builds) and zlib (printpreview's PNG) alone: $(field Depends)" \
-  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), libcups2 \(>= [0-9.~a-z]+\), zlib1g \(>= [0-9:.]+\)$'"
+check "Depends is the C library, libcups (the queue builds), zlib (printpreview's PNG) and the spreadsheet route's libraries alone: $(field Depends)" \
+  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), libcups2 \(>= [0-9.~a-z]+\), libexpat1 \(>= [0-9.]+\), libminizip1 \(>= [0-9.]+\), libxlsxwriter4 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
 # The files: where Debian wants them, with the modes that Debian wants,
@@ -82,7 +82,8 @@ data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
 queue=/usr/lib/chelator-toolset/queue
 for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser \
+  /usr/bin/printpreview /usr/bin/dbfcheck /usr/bin/dbf2sheet /usr/bin/sheet2dbf \
+  $capture/pcxdot $capture/pcxlaser \
   $queue/pcxdot $queue/pcxlaser $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
@@ -93,7 +94,7 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck dbf2sheet sheet2dbf; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"

@@ -22,6 +22,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
+              ${TOOLSET_SHEET_PROGRAM_ARGS}
               pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${man_pages_plain})
     set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
@@ -33,6 +34,7 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
+              ${TOOLSET_SHEET_PROGRAM_ARGS}
               pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${toolset_readme})
     set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")

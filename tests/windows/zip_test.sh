@@ -40,6 +40,7 @@ $folder/capture/pcxdot.exe
 $folder/capture/pcxlaser.exe
 $folder/const2dbf.exe
 $folder/dbf2const.exe
+$folder/dbf2sheet.exe
 $folder/dbfcheck.exe
 $folder/examples/
 $folder/examples/sample.kdt
@@ -50,7 +51,8 @@ $folder/pcxlaser.exe
 $folder/printpreview.exe
 $folder/queue/
 $folder/queue/pcxdot.exe
-$folder/queue/pcxlaser.exe"
+$folder/queue/pcxlaser.exe
+$folder/sheet2dbf.exe"
 got=$(find "$folder" -type d -printf '%p/\n' -o -printf '%p\n' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the zip holds: $(echo $got)"
 
@@ -76,10 +78,10 @@ cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt dif
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
 sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe \
+  pcxlaser.exe printpreview.exe dbfcheck.exe dbf2sheet.exe sheet2dbf.exe capture/pcxdot.exe capture/pcxlaser.exe \
   queue/pcxdot.exe queue/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser \
+for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck dbf2sheet sheet2dbf capture/pcxdot capture/pcxlaser \
     queue/pcxdot queue/pcxlaser; do
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
@@ -103,6 +105,15 @@ code=0
 expect_code "dbfcheck --repair" 0 $code
 [ "$(stat -c %s sample.dbf 2>/dev/null)" = 17901 ] || fail "dbfcheck --repair: no table of 17901 bytes"
 rm -f saved.dbf
+# The spreadsheet route: the table to a workbook and back, the same bytes.
+code=0
+"$wine_run" dbf2sheet.exe sample.dbf sample.xlsx > out.txt || code=$?
+expect "dbf2sheet" 0 $code 'sample.xlsx: written, 108 records\r\n'
+code=0
+"$wine_run" sheet2dbf.exe --against sample.dbf sample.xlsx back.dbf > out.txt || code=$?
+expect "sheet2dbf" 0 $code 'back.dbf: written, a table that dbf2const imports\r\nback.dbf: importing it changes no value of sample.dbf\r\n'
+cmp -s sample.dbf back.dbf || fail "sheet2dbf: the table back is not the table"
+rm -f sample.xlsx back.dbf
 rm -f "$WINEPREFIX/dosdevices/lpt1"
 code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
