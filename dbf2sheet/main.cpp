@@ -17,8 +17,15 @@
 #include "sheet/files.h"
 #include "sheet/sheet_table.h"
 #include "sheet/sheet_write.h"
+#include "tools/tool_files.h"
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 constexpr std::string_view Usage =
     "usage: dbf2sheet TABLE OUT\n"
@@ -70,7 +77,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (!optionsEnd && (arg == "-h" || arg == "--help")) {
+    if (!optionsEnd && (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?"))) {
       std::fwrite(Usage.data(), 1, Usage.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
@@ -78,7 +85,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
       optionsEnd = true;
       continue;
     }
-    if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+    if (!optionsEnd && IsOptionWord(std::string(arg))) {
       return WrongUsage("unknown option " + std::string(arg));
     }
     files.emplace_back(arg);
@@ -120,7 +127,7 @@ int Export(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   try {
     Options options;
     if (const auto status = ParseOptions(argc, argv, options)) return *status;

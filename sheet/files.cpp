@@ -1,6 +1,7 @@
 #include "sheet/files.h"
 
 #include "common/shown_text.h"
+#include "tools/tool_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,12 +18,12 @@ std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerro
 std::vector<std::uint8_t> ReadWhole(const std::string& name, std::size_t most, std::string& failure) {
   std::vector<std::uint8_t> bytes;
   std::error_code error;
-  if (std::filesystem::is_directory(name, error)) {
+  if (std::filesystem::is_directory(NamedPath(name), error)) {
     failure = ShownName(name) + " is a folder";
     return bytes;
   }
   errno = 0;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  std::FILE* file = OpenNamed(name, "rb");
   if (file == nullptr) {
     failure = ShownName(name) + " cannot be opened" + Reason();
     return bytes;
@@ -43,7 +44,7 @@ std::vector<std::uint8_t> ReadWhole(const std::string& name, std::size_t most, s
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  return std::filesystem::equivalent(NamedPath(a), NamedPath(b), error) && !error;
 }
 
 bool EndsWith(const std::string& name, const std::string& suffix) {

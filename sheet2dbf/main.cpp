@@ -20,9 +20,16 @@
 #include "sheet/files.h"
 #include "sheet/sheet_table.h"
 #include "sheet/xlsx_read.h"
+#include "tools/tool_files.h"
 #include "tools/table_check.h"
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
 
 constexpr std::string_view Usage =
     "usage: sheet2dbf [--against ORIGINAL] [--decimal-point | --decimal-comma] SHEET OUT.dbf\n"
@@ -87,11 +94,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+    if (optionsEnd || !IsOptionWord(std::string(arg))) {
       files.emplace_back(arg);
       continue;
     }
-    if (arg == "-h" || arg == "--help") {
+    if (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?")) {
       std::fwrite(Usage.data(), 1, Usage.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 2;
     }
@@ -221,7 +228,7 @@ int Import(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int ToolMain(int argc, char** argv) {
   try {
     Options options;
     if (const auto status = ParseOptions(argc, argv, options)) return *status;

@@ -12,16 +12,13 @@ std::FILE* OpenNamed(const std::string& name, const char* mode) {
 #endif
 }
 
-#ifdef _WIN32
-// The arguments as UTF-16, from the command line itself (linked with
-// -municode): a name is never changed by the ANSI code page's best fit.
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments = Utf8Arguments(argc, argv);
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
-  return ToolMain(argc, pointers.data());
+std::filesystem::path NamedPath(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
-#else
-int main(int argc, char** argv) { return ToolMain(argc, argv); }
+
+bool IsOptionWord(const std::string& arg) {
+#ifdef _WIN32
+  if (arg.size() > 1 && arg[0] == '/') return true;
 #endif
+  return arg.size() > 1 && arg[0] == '-';
+}
