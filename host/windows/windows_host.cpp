@@ -126,10 +126,12 @@ std::wstring_view UnquotedWide(std::wstring_view name) {
 // result lives in one buffer of static storage, never on the stack: the
 // next call fills it anew.
 int WideName(HostCall call, const MarkedLines& marked, unsigned codePage,
-             const char* name, const wchar_t*& path) {
+             const char* name, const wchar_t*& path,
+             const wchar_t** typed = nullptr) {
   static wchar_t wide[NameCapacity];
   static wchar_t full[PathCapacity];
   path = full;
+  if (typed != nullptr) *typed = wide;
   const std::string_view plain = Unquoted(name);
   if (NameTooLong(plain)) return DosError::PathNotFound;
   const std::wstring_view read = marked.WideLineOf(name);
@@ -340,8 +342,9 @@ int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
 int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
   const wchar_t* wide = nullptr;
+  const wchar_t* typed = nullptr;
   if (const int error =
-          WideName(HostCall::Open, marked_, nameCodePage_, name, wide)) {
+          WideName(HostCall::Open, marked_, nameCodePage_, name, wide, &typed)) {
     return error;
   }
   // For reading only, so that a read-only file is taken; others may go on
@@ -354,8 +357,8 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
     return DosErrorOf(HostCall::Open, ::GetLastError());
   }
   // The printing programs open one file, their image: a queue's job is
-  // named after it.
-  if (queue_ != nullptr) NameJob(wide);
+  // named after it as typed, not after its full path.
+  if (queue_ != nullptr) NameJob(typed);
   return Opened(file, handle);
 }
 
@@ -475,8 +478,9 @@ void WindowsHost::NameJob(const wchar_t* image) {
       *dot = L'\0';
     }
   }
-  char programText[1024];
-  char imageText[4 * 260];
+  // UTF-8 takes at most three bytes for a UTF-16 unit.
+  static char programText[3 * 4096 + 1];
+  static char imageText[3 * NameCapacity + 1];
   if (::WideCharToMultiByte(CP_UTF8, 0, program, -1, programText,
                             sizeof programText, nullptr, nullptr) == 0) {
     programText[0] = '\0';
