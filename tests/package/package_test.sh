@@ -3,7 +3,7 @@
 # Builds the Debian package of SOURCE in WORK as scripts/package deb does,
 # with the compiler, flags and build type of the build that runs the test
 # (so that it tests what that build tests, not the default compiler again),
-# and LPT1 the capture file WORK/lpt1.prn. Checks its control fields and
+# and LPT1 the capture file WORK/print.prn. Checks its control fields and
 # contents (modes, the folders the manual pages name, the documentation
 # files), unpacks it into WORK/root with dpkg -x and runs the unpacked
 # programs: the sample constants through const2dbf and dbf2const must come
@@ -44,7 +44,7 @@ check() {  # what, then a command that must succeed
   fi
 }
 
-lpt1=$work/lpt1.prn
+lpt1=$work/print.prn
 "$cmake" -S "$source" -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" \
   ${cxx:+"-DCMAKE_CXX_COMPILER=$cxx"} -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DTOOLSET_DEBIAN_PACKAGE=ON \

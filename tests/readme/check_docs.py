@@ -7,7 +7,8 @@
 readme: every fenced block of README.md that holds commands runs in the
 scratch folder WORK, in order, so that a block may use what an earlier one
 made. WORK mirrors the source tree SOURCE (links to its folders, a copy of
-examples/), with build/bin holding the programs under test, named. A
+examples/), with build/bin holding the programs under test, named, and
+build/capture the capture builds (given as capture/NAME=PROGRAM). A
 session block (a block without a language whose lines start with "$ ") is
 run on a pseudo-terminal, its answers typed after their prompts, and the
 screen is compared with the block (sessions.py). A block marked sh must
@@ -26,16 +27,16 @@ the installed copy holds none.
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
 (pcxdot and pcxlaser given are builds whose LPT1 is the file PRINTER of
-the folder they run in; in WORK that is a link to lpt1.prn, the capture
+the folder they run in; in WORK that is a link to print.prn, the capture
 file that the sessions name, which is made empty before each session, as
 a printer would be there) and the samples of DOCDIR taken from SAMPLES.
 An example after the comment .\\" not run: REASON is not run; after
-.\\" session: no printer, lpt1.prn is removed first.
+.\\" session: no printer, print.prn is removed first.
 
 users: the installed README of the users (doc/README.md.in as a build
 fills it in) is run as the manual pages are: its session blocks on a
 pseudo-terminal and its sh blocks, in order, with the installed names of
-the programs and the samples of DOCDIR taken from SAMPLES, lpt1.prn made
+the programs and the samples of DOCDIR taken from SAMPLES, print.prn made
 empty before each block. A block after <!-- not run: REASON --> is not run.
 """
 
@@ -247,9 +248,14 @@ def write_picture(path):
 
 
 def link_programs(programs, folder):
-    os.makedirs(folder, exist_ok=True)
+    """A link in FOLDER for each program, named NAME; a NAME of a folder and
+    a name (capture/pcxdot) is a link in that folder of FOLDER's parent, as
+    a build's capture builds sit beside its bin/."""
     for name, path in programs.items():
-        os.symlink(path, os.path.join(folder, name))
+        link = (os.path.join(os.path.dirname(folder), name) if "/" in name
+                else os.path.join(folder, name))
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(path, link)
 
 
 def prepare_readme_work(source, programs, work):
@@ -353,7 +359,7 @@ SAMPLES_LINK = "samples"
 
 # The capture file that the sessions name, as a user's capture build of
 # the programs would print to it.
-CAPTURE = "lpt1.prn"
+CAPTURE = "print.prn"
 
 
 def prepare_installed_work(work, samples, printer):
