@@ -30,7 +30,6 @@ option(TOOLSET_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
 include(${PROJECT_SOURCE_DIR}/cmake/runtime_errors.cmake)
 set(toolset_examples ${CMAKE_INSTALL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
@@ -38,11 +37,12 @@ set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/
 toolset_static_runtime(printpreview)
 toolset_static_runtime(dbfcheck)
 
-install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${toolset_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The capture builds of the printing programs, which print into print.prn
 # in the current folder: not on the PATH, beside the package's other files.
 set(TOOLSET_CAPTURE_DIR lib/${TOOLSET_PACKAGE_NAME}/capture)
-install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
+list(TRANSFORM toolset_capture_programs PREPEND capture_ OUTPUT_VARIABLE toolset_capture_targets)
+install(TARGETS ${toolset_capture_targets} RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this
 # build and the folder of the installed samples filled in.
@@ -64,7 +64,7 @@ if(NOT WIN32)
   set(man_sources ${PROJECT_SOURCE_DIR}/man)
   set(man_build ${PROJECT_BINARY_DIR}/man)
   set(man_pages "")
-  foreach(program ${toolset_installed_programs})
+  foreach(program ${toolset_programs})
     configure_file(${man_sources}/${program}.1.in ${man_build}/${program}.1 @ONLY)
     list(APPEND man_pages ${man_build}/${program}.1)
   endforeach()

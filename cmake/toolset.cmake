@@ -36,6 +36,22 @@ function(toolset_program target main library lpt1)
   toolset_static_runtime(${target})
 endfunction()
 
+# The shipped programs, toolset_programs and toolset_capture_programs, as
+# lists: read from cmake/shipped_programs.sh, which the scripts source.
+set(toolset_programs_file ${PROJECT_SOURCE_DIR}/cmake/shipped_programs.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${toolset_programs_file})
+file(STRINGS ${toolset_programs_file} toolset_program_lines REGEX "^toolset_[a-z_]+=")
+foreach(line IN LISTS toolset_program_lines)
+  if(NOT line MATCHES "^(toolset_[a-z_]+)=\"([a-z0-9 ]+)\"$")
+    message(FATAL_ERROR "${toolset_programs_file}: not a line name=\"words\": ${line}")
+  endif()
+  string(REPLACE " " ";" words "${CMAKE_MATCH_2}")
+  set(${CMAKE_MATCH_1} ${words})
+endforeach()
+if(NOT toolset_programs OR NOT toolset_capture_programs)
+  message(FATAL_ERROR "${toolset_programs_file}: no toolset_programs or toolset_capture_programs")
+endif()
+
 # The capture build of the printing program `program` that the packages
 # ship beside it, as capture/<program>: its LPT1 is print.prn in the current
 # folder, made when it is missing, so that a user with no such printer

@@ -31,6 +31,7 @@ for tool in dpkg-shlibdeps file gzip; do
     exit 77
   }
 done
+. "$source/cmake/shipped_programs.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 checks=0
@@ -80,8 +81,8 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
-for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+for path in $(printf '/usr/bin/%s ' $toolset_programs) $(printf "$capture/%s " $toolset_capture_programs) \
+  $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
@@ -91,7 +92,7 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
+for program in $toolset_programs; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
@@ -165,7 +166,7 @@ check "both printers print the same page" cmp pcxdot.pbm pcxlaser.pbm
 
 # The capture builds print the same bytes into print.prn of the current
 # folder, which they make.
-for program in pcxdot pcxlaser; do
+for program in $toolset_capture_programs; do
   mkdir -p "capture-$program"
   (cd "capture-$program" && printf '../sample.pcx\r\ny\r\n' | "$work/root$capture/$program" > out.txt)
   check "$capture/$program prints into a print.prn that it makes" \
