@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::uint8_t EndOfFileMark = 0x1A;
-constexpr std::uint8_t DeletedFlag = '*';
 constexpr std::size_t DescriptorSize = sizeof(DbfFieldDescriptor);
 constexpr std::size_t HeaderProperSize = sizeof(DbfHeader);
 constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
@@ -574,6 +573,8 @@ class Checker {
     const auto records = static_cast<std::size_t>(RecordsRead());
     copied_ = exact;
     if (!exact) {
+      // Blank fields and kept records.
+      static_assert(DeletionFlagKept == ' ');
       output_.assign(TableHeaderLength + records * TableRecordLength, ' ');
       return;
     }
@@ -585,7 +586,7 @@ class Checker {
     // of 4 KiB).
     for (int r = 1; r <= RecordsRead(); ++r) {
       const auto record = Record(r);
-      output_.push_back(' ');
+      output_.push_back(DeletionFlagKept);
       output_.insert(output_.end(), record.begin() + 1, record.end());
     }
   }
@@ -604,7 +605,7 @@ class Checker {
     alike_.fill(true);
     for (int r = 1; r <= RecordsRead(); ++r) {
       const std::span<std::uint8_t> out = OutputRecord(r);
-      if (Record(r)[0] == DeletedFlag) {
+      if (Record(r)[0] == DeletionFlagDeleted) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
             "whether the record is meant to count would be a guess");
@@ -981,36 +982,4 @@ std::vector<std::string> CheckReport(const TableCheck& check, const std::string&
     lines.push_back(out + ": written: dbf2const imports what " + name + " shows");
   }
   return lines;
-}
-
-const char* KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::NotDbase: return "NotDbase";
-    case FindingKind::Refused: return "Refused";
-    case FindingKind::EndOfFileByte: return "EndOfFileByte";
-    case FindingKind::TrailingBytes: return "TrailingBytes";
-    case FindingKind::ShortFile: return "ShortFile";
-    case FindingKind::RecordCount: return "RecordCount";
-    case FindingKind::RecordLength: return "RecordLength";
-    case FindingKind::FieldMissing: return "FieldMissing";
-    case FindingKind::FieldRenamed: return "FieldRenamed";
-    case FindingKind::FieldExtra: return "FieldExtra";
-    case FindingKind::FieldMoved: return "FieldMoved";
-    case FindingKind::FieldWidth: return "FieldWidth";
-    case FindingKind::Deleted: return "Deleted";
-    case FindingKind::LeftAligned: return "LeftAligned";
-    case FindingKind::BlankAfter: return "BlankAfter";
-    case FindingKind::Tab: return "Tab";
-    case FindingKind::Nul: return "Nul";
-    case FindingKind::DecimalComma: return "DecimalComma";
-    case FindingKind::Stars: return "Stars";
-    case FindingKind::Empty: return "Empty";
-    case FindingKind::NoNumber: return "NoNumber";
-    case FindingKind::TooWide: return "TooWide";
-    case FindingKind::OutOfRange: return "OutOfRange";
-    case FindingKind::TextCut: return "TextCut";
-    case FindingKind::LostEdit: return "LostEdit";
-    case FindingKind::Order: return "Order";
-  }
-  return "";
 }

@@ -79,6 +79,3 @@ std::string FindingLine(const Finding& finding);
 // written. dbfcheck and the page write the same lines.
 std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
                                      bool repair, const std::string& out = "");
-
-// The name of a kind, for tests and messages ("LeftAligned").
-const char* KindName(FindingKind kind);
