@@ -24,6 +24,10 @@
 #                              poll() makes (poll or ppoll); needs python3
 #   need_strace                ends the test as skipped (77) when strace is
 #                              missing or cannot trace here
+#   have_terminal              true when a pseudo-terminal can be had here
+#                              (script(1) gets one; a bare build chroot has
+#                              none); $no_terminal says why a case is
+#                              skipped when not
 #   expected_bytes NAME        prints the bytes ExpectedPrint::NAME of
 #                              testing/expected_printer_bytes.h, such as
 #                              PclRasterStart
@@ -78,6 +82,11 @@ closed_in_child() {
   eval "sh -c '[ ! -e /proc/\$\$/fd/$1 ]' $1>&-"
 }
 taken="a child started with it closed finds it open (a library preloaded into every program took it)"
+
+have_terminal() {
+  script -qec true /dev/null < /dev/null > /dev/null 2>&1
+}
+no_terminal="no pseudo-terminal can be had here (script(1) gets none)"
 
 e2e_end() {
   [ $failures -eq 0 ] && echo "$1"

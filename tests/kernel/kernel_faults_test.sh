@@ -347,15 +347,33 @@ run_injected() {
   fi
 }
 
+# The cases on a terminal are skipped where no pseudo-terminal can be
+# had; the test then ends as skipped (77) once the others have passed.
+terminal=yes
+have_terminal || terminal=""
+terminal_skipped=0
+end_cases() {
+  if [ $failures -eq 0 ] && [ $terminal_skipped -gt 0 ]; then
+    echo "$1; $terminal_skipped cases on a terminal skipped: $no_terminal"
+    exit 77
+  fi
+  e2e_end "$1"
+}
+
 if [ "$mode" = injected ]; then
   cases=0
   while IFS='|' read -r program where fault want text check; do
     case $program in '#'* | '') continue ;; esac
+    if [ "$where" = tty ] && [ -z "$terminal" ]; then
+      skip "$program, $where, $fault" "$no_terminal"
+      terminal_skipped=$((terminal_skipped + 1))
+      continue
+    fi
     run_injected "$program" "$where" "$fault"; code=$?
     expect_case "$program, $where, $fault" "$program" "$want" "$code" "$text" "$check"
     cases=$((cases + 1))
   done < <(injected_cases)
-  e2e_end "all $cases injected faults ended as expected"
+  end_cases "all $cases injected faults ended as expected"
 fi
 
 # --- The kernel's own limits and devices.
@@ -506,6 +524,11 @@ nonblocking_input() {
 # is not an empty answer.
 raw_terminal() {
   fresh c2d
+  if [ -z "$terminal" ]; then
+    skip "raw terminal" "$no_terminal"
+    terminal_skipped=$((terminal_skipped + 1))
+    return 200
+  fi
   rm -f in.fifo && mkfifo in.fifo
   script -qefc "stty raw -echo && exec '$prog'" /dev/null < in.fifo > out.txt &
   local pid=$!
@@ -552,4 +575,4 @@ while IFS='|' read -r run program want text check; do
   cases=$((cases + 1))
 done < <(real_cases)
 [ -n "$skipped" ] && echo "SKIPPED (this machine cannot):$skipped"
-e2e_end "all $cases real limits ended as expected"
+end_cases "all $cases real limits ended as expected"

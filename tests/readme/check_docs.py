@@ -55,6 +55,16 @@ INSIDE = "TOOLSET_DOCS_CHECK"  # set in the environment of every block run
 class Report:
     def __init__(self, name):
         self.name, self.ran, self.skipped, self.failed = name, 0, 0, 0
+        # Sessions left out where no pseudo-terminal can be had: the check
+        # then ends as skipped (77) once the rest has passed.
+        self.no_terminal = sessions.no_terminal()
+        self.sessions_skipped = 0
+
+    def session_skipped(self):
+        """True, counting it, when a session cannot run here."""
+        if self.no_terminal:
+            self.sessions_skipped += 1
+        return bool(self.no_terminal)
 
     def fail(self, where, lines):
         self.failed += 1
@@ -66,6 +76,9 @@ class Report:
         print(f"{self.name}: {self.ran} blocks and commands checked, {self.skipped} "
               f"not run (marked), {self.failed} failed")
         print(f"{self.ran - self.failed} passed, {self.failed} failed")
+        if not self.failed and self.sessions_skipped:
+            print(f"SKIPPED {self.sessions_skipped} sessions: {self.no_terminal}")
+            sys.exit(77)
         sys.exit(1 if self.failed or not self.ran else 0)
 
 
@@ -303,6 +316,9 @@ def check_readme(readme, source, work, programs):
             report.skipped += 1
             continue
         if language == "" and sessions.is_session(body):
+            if report.session_skipped():
+                sessions.run_unseen(body, work)
+                continue
             report.ran += 1
             problems = sessions.run_block(body, work)
         elif language == "sh":
@@ -394,6 +410,9 @@ def check_man(work, docdir, samples, printer, programs, pages):
                     os.remove(lpt1)
             else:
                 open(lpt1, "wb").close()
+            if report.session_skipped():
+                sessions.run_unseen(body, work, env)
+                continue
             report.ran += 1
             problems = sessions.run_block(body, work, env)
             if problems:
@@ -419,6 +438,9 @@ def check_users(work, docdir, samples, printer, programs, readme):
             continue
         body = body.replace(docdir, SAMPLES_LINK)
         open(lpt1, "wb").close()
+        if session and report.session_skipped():
+            sessions.run_unseen(body, work, env)
+            continue
         report.ran += 1
         problems = (sessions.run_block(body, work, env) if session
                     else run_sh(body, work, env))
