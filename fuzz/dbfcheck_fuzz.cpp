@@ -7,6 +7,7 @@
 // "mended" into itself. A file whose every finding can be mended gives a
 // table of 17901 bytes that has no finding left and that dbf2const
 // imports; any other file gives no table.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,16 +45,21 @@ bool Imports(const std::vector<std::uint8_t>& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> file(data, data + size);
+  const std::span<const std::uint8_t> file(data, size);
   const TableCheck check = CheckTable(file);
   for (const Finding& finding : check.findings) {
     if (finding.where.empty() || finding.what.empty()) Fail("a finding without words");
-    if (FindingLine(finding).find('\n') != std::string::npos) Fail("a finding of two lines");
+    // FindingLine joins these with words of its own.
+    for (const std::string* part : {&finding.where, &finding.what, &finding.guess}) {
+      if (part->find('\n') != std::string::npos) Fail("a finding of two lines");
+    }
   }
   const bool mendable = check.Mendable();
   if (check.findings.empty()) {
-    if (!mendable || check.repaired != file) Fail("a table without findings is not itself");
-    if (!Imports(file)) Fail("dbf2const refuses a table without findings");
+    if (!mendable || !std::ranges::equal(check.repaired, file)) {
+      Fail("a table without findings is not itself");
+    }
+    if (!Imports(check.repaired)) Fail("dbf2const refuses a table without findings");
     return 0;
   }
   if (!mendable) {

@@ -53,6 +53,7 @@ std::string Ordinal(std::size_t n) {
 // on as \xHH, and (when `quotes`) a double quote or backslash too.
 std::string Printable(std::string_view text, bool quotes = false) {
   std::string quoted;
+  quoted.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
@@ -556,13 +557,22 @@ class Checker {
   // the first record of its nine names it.
   std::string RecordPlace(int r) const {
     const int i = (r - 1) / GroupSize + 1;
-    std::string place = "record " + std::to_string(r) + ", chelator " + std::to_string(i);
+    return "record " + std::to_string(r) + ", " + ChelatorPlace(i);
+  }
+
+  // "chelator 2 (EDTA)": worked out once for each of the table's
+  // chelators, as a file of many findings names each many times.
+  std::string ChelatorPlace(int i) const {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < chelatorPlaces_.size() && !chelatorPlaces_[at].empty()) return chelatorPlaces_[at];
+    std::string place = "chelator " + std::to_string(i);
     const int first = RecordNumber(i, 1);
     if (first <= RecordsRead()) {
       if (const auto name = Text(first, ChelatorField)) {
         place += " (" + Printable(TrimRight(*name)) + ")";
       }
     }
+    if (at < chelatorPlaces_.size()) chelatorPlaces_[at] = place;
     return place;
   }
 
@@ -773,6 +783,7 @@ class Checker {
   // row for each record.
   void KeepValues() {
     cells_.clear();
+    cells_.reserve(static_cast<std::size_t>(ChelatorCount * (GroupSize - 1)));
     for (int i = 1; i <= ChelatorCount; ++i) {
       const auto at = static_cast<std::size_t>(i - 1);
       firstRow_[at] = cells_.size();
@@ -804,19 +815,31 @@ class Checker {
   }
 
   // Of records 2 to 9 of chelator i, the first of those that most of the
-  // others agree with, by `same`.
+  // others agree with, by `same` (which holds both ways).
   template <typename Same>
   int MostAgreed(int i, Same same) const {
-    int best = RecordNumber(i, 2);
-    int most = 0;
-    for (int j = 2; j <= GroupSize; ++j) {
-      int agree = 0;
-      for (int k = 2; k <= GroupSize; ++k) agree += same(RecordNumber(i, j), RecordNumber(i, k));
-      if (agree > most) {
-        most = agree;
-        best = RecordNumber(i, j);
+    std::array<int, GroupSize - 1> records{};
+    for (int j = 2; j <= GroupSize; ++j) records[static_cast<std::size_t>(j - 2)] = RecordNumber(i, j);
+    return records[FirstMostAgreed(std::span<const int>(records), same)];
+  }
+
+  // The index of the first of `records` that most of them agree with, by
+  // `same` (which holds both ways): each pair compared once.
+  template <typename Same>
+  static std::size_t FirstMostAgreed(std::span<const int> records, Same same) {
+    std::array<int, GroupSize - 1> agree{};
+    for (std::size_t a = 0; a < records.size(); ++a) {
+      agree[a] += same(records[a], records[a]);
+      for (std::size_t b = a + 1; b < records.size(); ++b) {
+        if (same(records[a], records[b])) {
+          ++agree[a];
+          ++agree[b];
+        }
       }
-      if (agree == GroupSize - 1) break;  // all eight agree
+    }
+    std::size_t best = 0;
+    for (std::size_t a = 1; a < records.size(); ++a) {
+      if (agree[a] > agree[best]) best = a;
     }
     return best;
   }
@@ -895,19 +918,11 @@ class Checker {
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
       if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
       // The value that most of the records of the chelator's own give.
-      const Cell* mode = nullptr;
-      std::size_t most = 0;
-      for (const int a : own) {
-        const auto agree = static_cast<std::size_t>(std::count_if(
-            own.begin(), own.end(), [&](int b) { return Value(a, n) == Value(b, n); }));
-        if (agree > most) {
-          most = agree;
-          mode = &Value(a, n);
-        }
-        if (agree == own.size()) break;
-      }
+      if (own.empty()) continue;
+      const Cell& mode = Value(
+          own[FirstMostAgreed(own, [&](int a, int b) { return Value(a, n) == Value(b, n); })], n);
       for (const int r : own) {
-        if (Value(r, n) == *mode) continue;
+        if (Value(r, n) == mode) continue;
         Add(FindingKind::LostEdit, Where(r, n),
             Quoted(Trimmed(*Text(r, n))) + " differs from the others of records " +
                 std::to_string(RecordNumber(i, 2)) + " to " +
@@ -931,6 +946,8 @@ class Checker {
 
   std::span<const std::uint8_t> file_;
   std::vector<Finding> findings_;
+  // ChelatorPlace of each chelator of ours, once worked out; empty before.
+  mutable std::array<std::string, ChelatorCount> chelatorPlaces_;
   DbfHeaderNumbers numbers_;
   std::vector<FileField> fields_;
   std::size_t fieldsLength_ = 0;
