@@ -395,14 +395,19 @@ in_call() {
   return 1
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+# The program itself, past the exec of its starter: until then the forked
+# shell still holds the test's descriptors (a reader of a FIFO printer
+# among them), which must not be taken for the program's printer.
+running_prog() {
+  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ]
+}
 printer_open_or_ended() {
-  ended "$1" || ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"
+  ended "$1" || { running_prog "$1" && ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"; }
 }
 shows() { grep -qF -- "$2" "$1"; }
 # The program (past the exec of its starter) blocked in poll.
 waiting_in_poll() {
-  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ] &&
-    in_call "$1" $poll_calls
+  running_prog "$1" && in_call "$1" $poll_calls
 }
 
 # System call numbers of this machine: the one behind poll(), and read.
