@@ -60,12 +60,15 @@ void CheckProperties(const std::vector<std::uint8_t>& file, const ConstantsTable
   }
   for (const Finding& finding : check.findings) {
     if (finding.where.empty() || finding.what.empty()) Fail("a finding without words");
-    if (FindingLine(finding).find('\n') != std::string::npos) Fail("a finding of two lines");
+    // FindingLine joins these with words of its own.
+    for (const std::string* part : {&finding.where, &finding.what, &finding.guess}) {
+      if (part->find('\n') != std::string::npos) Fail("a finding of two lines");
+    }
   }
   const bool mendable = check.Mendable();
   if (check.findings.empty()) {
-    if (!mendable || check.repaired != file) Fail("a table without findings is not itself");
-    if (!Imports(file)) Fail("dbf2const refuses a table without findings");
+    if (!mendable || !std::ranges::equal(check.repaired, file)) Fail("a table without findings is not itself");
+    if (!Imports(check.repaired)) Fail("dbf2const refuses a table without findings");
     return;
   }
   if (!mendable) {

@@ -20,6 +20,8 @@
 
 #include "common/shown_text.h"
 #include "host/file_replace.h"
+#include "pcxdot/esc_p.h"
+#include "pcxlaser/pcl.h"
 #include "tools/print_preview.h"
 #include "tools/tool_files.h"
 #if TOOLSET_PNG
@@ -28,13 +30,20 @@
 
 namespace {
 
-constexpr std::string_view Usage =
+// The help, with each printer's resolution from its header.
+std::string Usage() {
+  return
     "usage: printpreview [--escp | --pcl] CAPTURE PAGE.png|PAGE.pbm\n"
     "\n"
     "Writes the page that a captured printer stream prints as an image,\n"
     "one pixel per dot, black where a dot is printed:\n"
-    "  pcxdot's ESC/P bands (80 dots per inch across, 72 down), or\n"
-    "  pcxlaser's PCL raster rows (150 dots per inch).\n"
+    "  pcxdot's ESC/P bands (" +
+    std::to_string(EscPDotsPerInchAcross) + " dots per inch across, " +
+    std::to_string(EscPDotsPerInchDown) +
+    " down), or\n"
+    "  pcxlaser's PCL raster rows (" +
+    std::to_string(PclDotsPerInch) +
+    " dots per inch).\n"
     "A name ending in .png gives a PNG image that holds the printer's\n"
     "resolution, so that a viewer prints it at its true size; any other\n"
     "name a PBM image. The language is told by the stream's first bytes,\n"
@@ -55,6 +64,7 @@ constexpr std::string_view Usage =
     "(from 0) and the reason, and nothing is written.\n"
     "Exit status: 0 the page is written; 1 the stream is refused, prints\n"
     "nothing, or a file cannot be read or written; 2 wrong usage.\n";
+}
 
 // More than the longest stream either program sends (65536 rows of 120
 // bytes, each with its row command, about 8.3 MB): anything longer, such as
@@ -79,7 +89,7 @@ int Fail(const std::string& message) {
 }
 
 int WrongUsage(const std::string& message) {
-  std::cerr << "printpreview: " << message << "\n" << Usage;
+  std::cerr << "printpreview: " << message << "\n" << Usage();
   return 2;
 }
 
@@ -126,7 +136,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help" || (OnWindows && arg == "/?")) {
-      std::cout << Usage;
+      std::cout << Usage();
       return 0;
     }
     if (arg == "--escp" || arg == "--pcl") {

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr std::uint8_t EndOfFileMark = 0x1A;
-constexpr std::uint8_t DeletedFlag = '*';
 constexpr std::size_t DescriptorSize = sizeof(DbfFieldDescriptor);
 constexpr std::size_t HeaderProperSize = sizeof(DbfHeader);
 constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
@@ -791,13 +790,22 @@ class Checker {
   // the first record of its nine names it.
   std::string RecordPlace(int r) const {
     const int i = (r - 1) / GroupSize + 1;
-    std::string place = "record " + std::to_string(r) + ", chelator " + std::to_string(i);
+    return "record " + std::to_string(r) + ", " + ChelatorPlace(i);
+  }
+
+  // "chelator 2 (EDTA)": worked out once for each of the table's
+  // chelators, as a file of many findings names each many times.
+  std::string ChelatorPlace(int i) const {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < chelatorPlaces_.size() && !chelatorPlaces_[at].empty()) return chelatorPlaces_[at];
+    std::string place = "chelator " + std::to_string(i);
     const int first = RecordNumber(i, 1);
     if (first <= RecordsRead()) {
       if (const auto name = Text(first, ChelatorField)) {
         place += " (" + Printable(TrimRight(*name)) + ")";
       }
     }
+    if (at < chelatorPlaces_.size()) chelatorPlaces_[at] = place;
     return place;
   }
 
@@ -808,6 +816,8 @@ class Checker {
     const auto records = static_cast<std::size_t>(RecordsRead());
     copied_ = exact;
     if (!exact) {
+      // Blank fields and kept records.
+      static_assert(DeletionFlagKept == ' ');
       output_.assign(TableHeaderLength + records * TableRecordLength, ' ');
       return;
     }
@@ -819,7 +829,7 @@ class Checker {
     // of 4 KiB).
     for (int r = 1; r <= RecordsRead(); ++r) {
       const auto record = Record(r);
-      output_.push_back(' ');
+      output_.push_back(DeletionFlagKept);
       output_.insert(output_.end(), record.begin() + 1, record.end());
     }
   }
@@ -838,7 +848,7 @@ class Checker {
     alike_.fill(true);
     for (int r = 1; r <= RecordsRead(); ++r) {
       const std::span<std::uint8_t> out = OutputRecord(r);
-      if (Record(r)[0] == DeletedFlag) {
+      if (Record(r)[0] == DeletionFlagDeleted) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
             std::string(EmptySlotInPlace));
@@ -1036,6 +1046,7 @@ class Checker {
   // row for each record.
   void KeepValues() {
     cells_.clear();
+    cells_.reserve(static_cast<std::size_t>(ChelatorCount * (GroupSize - 1)));
     for (int i = 1; i <= ChelatorCount; ++i) {
       const auto at = static_cast<std::size_t>(i - 1);
       firstRow_[at] = cells_.size();
@@ -1067,19 +1078,31 @@ class Checker {
   }
 
   // Of records 2 to 9 of chelator i, the first of those that most of the
-  // others agree with, by `same`.
+  // others agree with, by `same` (which holds both ways).
   template <typename Same>
   int MostAgreed(int i, Same same) const {
-    int best = RecordNumber(i, 2);
-    int most = 0;
-    for (int j = 2; j <= GroupSize; ++j) {
-      int agree = 0;
-      for (int k = 2; k <= GroupSize; ++k) agree += same(RecordNumber(i, j), RecordNumber(i, k));
-      if (agree > most) {
-        most = agree;
-        best = RecordNumber(i, j);
+    std::array<int, GroupSize - 1> records{};
+    for (int j = 2; j <= GroupSize; ++j) records[static_cast<std::size_t>(j - 2)] = RecordNumber(i, j);
+    return records[FirstMostAgreed(std::span<const int>(records), same)];
+  }
+
+  // The index of the first of `records` that most of them agree with, by
+  // `same` (which holds both ways): each pair compared once.
+  template <typename Same>
+  static std::size_t FirstMostAgreed(std::span<const int> records, Same same) {
+    std::array<int, GroupSize - 1> agree{};
+    for (std::size_t a = 0; a < records.size(); ++a) {
+      agree[a] += same(records[a], records[a]);
+      for (std::size_t b = a + 1; b < records.size(); ++b) {
+        if (same(records[a], records[b])) {
+          ++agree[a];
+          ++agree[b];
+        }
       }
-      if (agree == GroupSize - 1) break;  // all eight agree
+    }
+    std::size_t best = 0;
+    for (std::size_t a = 1; a < records.size(); ++a) {
+      if (agree[a] > agree[best]) best = a;
     }
     return best;
   }
@@ -1158,19 +1181,11 @@ class Checker {
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
       if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
       // The value that most of the records of the chelator's own give.
-      const Cell* mode = nullptr;
-      std::size_t most = 0;
-      for (const int a : own) {
-        const auto agree = static_cast<std::size_t>(std::count_if(
-            own.begin(), own.end(), [&](int b) { return Value(a, n) == Value(b, n); }));
-        if (agree > most) {
-          most = agree;
-          mode = &Value(a, n);
-        }
-        if (agree == own.size()) break;
-      }
+      if (own.empty()) continue;
+      const Cell& mode = Value(
+          own[FirstMostAgreed(own, [&](int a, int b) { return Value(a, n) == Value(b, n); })], n);
       for (const int r : own) {
-        if (Value(r, n) == *mode) continue;
+        if (Value(r, n) == mode) continue;
         Add(FindingKind::LostEdit, Where(r, n),
             Quoted(Trimmed(*Text(r, n))) + " differs from the others of records " +
                 std::to_string(RecordNumber(i, 2)) + " to " +
@@ -1196,6 +1211,8 @@ class Checker {
   const ConstantsTable* original_ = nullptr;
   std::vector<std::uint8_t> restored_;  // the file with its records in ORIGINAL's order
   std::vector<Finding> findings_;
+  // ChelatorPlace of each chelator of ours, once worked out; empty before.
+  mutable std::array<std::string, ChelatorCount> chelatorPlaces_;
   DbfHeaderNumbers numbers_;
   std::vector<FileField> fields_;
   std::size_t fieldsLength_ = 0;
@@ -1260,39 +1277,6 @@ std::vector<std::string> CheckReport(const TableCheck& check, const std::string&
   return lines;
 }
 
-const char* KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::NotDbase: return "NotDbase";
-    case FindingKind::TextFile: return "TextFile";
-    case FindingKind::Refused: return "Refused";
-    case FindingKind::EndOfFileByte: return "EndOfFileByte";
-    case FindingKind::TrailingBytes: return "TrailingBytes";
-    case FindingKind::ShortFile: return "ShortFile";
-    case FindingKind::RecordCount: return "RecordCount";
-    case FindingKind::RecordLength: return "RecordLength";
-    case FindingKind::FieldMissing: return "FieldMissing";
-    case FindingKind::FieldRenamed: return "FieldRenamed";
-    case FindingKind::FieldExtra: return "FieldExtra";
-    case FindingKind::FieldMoved: return "FieldMoved";
-    case FindingKind::FieldWidth: return "FieldWidth";
-    case FindingKind::Deleted: return "Deleted";
-    case FindingKind::LeftAligned: return "LeftAligned";
-    case FindingKind::BlankAfter: return "BlankAfter";
-    case FindingKind::Tab: return "Tab";
-    case FindingKind::Nul: return "Nul";
-    case FindingKind::DecimalComma: return "DecimalComma";
-    case FindingKind::Stars: return "Stars";
-    case FindingKind::Empty: return "Empty";
-    case FindingKind::NoNumber: return "NoNumber";
-    case FindingKind::TooWide: return "TooWide";
-    case FindingKind::OutOfRange: return "OutOfRange";
-    case FindingKind::TextCut: return "TextCut";
-    case FindingKind::CharacterSet: return "CharacterSet";
-    case FindingKind::LostEdit: return "LostEdit";
-    case FindingKind::Order: return "Order";
-  }
-  return "";
-}
 
 namespace {
 

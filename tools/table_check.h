@@ -94,9 +94,6 @@ std::string FindingLine(const Finding& finding);
 std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
                                      bool repair, const std::string& out = "");
 
-// The name of a kind, for tests and messages ("LeftAligned").
-const char* KindName(FindingKind kind);
-
 // The change report: what importing a table would change in the constants
 // that ORIGINAL holds, value by value, in the constants file's terms.
 

@@ -54,8 +54,17 @@ struct CodeRow {
 // read fault 161).
 constexpr std::array<CodeRange, 2> SameForEveryCall{{
     {2, 6, DosError::FileNotFound},
-    {WindowsError::WriteProtect, WindowsError::GenFailure, 150},
+    {WindowsError::WriteProtect, WindowsError::GenFailure, DosError::DeviceErrorFirst},
 }};
+// The range that the documents give (common/dos_errors.h) is this one.
+constexpr int DeviceError(unsigned long code) {
+  return DosError::DeviceErrorFirst + static_cast<int>(code - WindowsError::WriteProtect);
+}
+static_assert(DeviceError(WindowsError::GenFailure) == DosError::DeviceErrorLast);
+static_assert(DeviceError(WindowsError::NotReady) == DosError::NotReady &&
+              DeviceError(WindowsError::OutOfPaper) == DosError::OutOfPaper &&
+              DeviceError(WindowsError::WriteFault) == DosError::WriteFault &&
+              DeviceError(WindowsError::ReadFault) == DosError::ReadFault);
 
 // For every kind of call: a device that is busy or did not answer in
 // time is not ready, as the device's own "not ready" (21) is.

@@ -386,15 +386,33 @@ run_injected() {
   fi
 }
 
+# The cases on a terminal are skipped where no pseudo-terminal can be
+# had; the test then ends as skipped (77) once the others have passed.
+terminal=yes
+have_terminal || terminal=""
+terminal_skipped=0
+end_cases() {
+  if [ $failures -eq 0 ] && [ $terminal_skipped -gt 0 ]; then
+    echo "$1; $terminal_skipped cases on a terminal skipped: $no_terminal"
+    exit 77
+  fi
+  e2e_end "$1"
+}
+
 if [ "$mode" = injected ]; then
   cases=0
   while IFS='|' read -r program where fault want text check; do
     case $program in '#'* | '') continue ;; esac
+    if [ "$where" = tty ] && [ -z "$terminal" ]; then
+      skip "$program, $where, $fault" "$no_terminal"
+      terminal_skipped=$((terminal_skipped + 1))
+      continue
+    fi
     run_injected "$program" "$where" "$fault"; code=$?
     expect_case "$program, $where, $fault" "$program" "$want" "$code" "$text" "$check"
     cases=$((cases + 1))
   done < <(injected_cases)
-  e2e_end "all $cases injected faults ended as expected"
+  end_cases "all $cases injected faults ended as expected"
 fi
 
 # --- The kernel's own limits and devices.
@@ -416,14 +434,19 @@ in_call() {
   return 1
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+# The program itself, past the exec of its starter: until then the forked
+# shell still holds the test's descriptors (a reader of a FIFO printer
+# among them), which must not be taken for the program's printer.
+running_prog() {
+  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ]
+}
 printer_open_or_ended() {
-  ended "$1" || ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"
+  ended "$1" || { running_prog "$1" && ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"; }
 }
 shows() { grep -qF -- "$2" "$1"; }
 # The program (past the exec of its starter) blocked in poll.
 waiting_in_poll() {
-  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ] &&
-    in_call "$1" $poll_calls
+  running_prog "$1" && in_call "$1" $poll_calls
 }
 
 # System call numbers of this machine: the one behind poll(), and read.
@@ -545,6 +568,11 @@ nonblocking_input() {
 # is not an empty answer.
 raw_terminal() {
   fresh c2d
+  if [ -z "$terminal" ]; then
+    skip "raw terminal" "$no_terminal"
+    terminal_skipped=$((terminal_skipped + 1))
+    return 200
+  fi
   rm -f in.fifo && mkfifo in.fifo
   script -qefc "stty raw -echo && exec '$prog'" /dev/null < in.fifo > out.txt &
   local pid=$!
@@ -591,4 +619,4 @@ while IFS='|' read -r run program want text check; do
   cases=$((cases + 1))
 done < <(real_cases)
 [ -n "$skipped" ] && echo "SKIPPED (this machine cannot):$skipped"
-e2e_end "all $cases real limits ended as expected"
+end_cases "all $cases real limits ended as expected"

@@ -3,7 +3,7 @@
 # Builds the Debian package of SOURCE in WORK as scripts/package deb does,
 # with the compiler, flags and build type of the build that runs the test
 # (so that it tests what that build tests, not the default compiler again),
-# and LPT1 the capture file WORK/lpt1.prn. Checks its control fields and
+# and LPT1 the capture file WORK/print.prn. Checks its control fields and
 # contents (modes, the folders the manual pages name, the documentation
 # files), unpacks it into WORK/root with dpkg -x and runs the unpacked
 # programs: the sample constants through const2dbf and dbf2const must come
@@ -31,6 +31,7 @@ for tool in dpkg-shlibdeps file gzip; do
     exit 77
   }
 done
+. "$source/cmake/shipped_programs.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 checks=0
@@ -44,7 +45,7 @@ check() {  # what, then a command that must succeed
   fi
 }
 
-lpt1=$work/lpt1.prn
+lpt1=$work/print.prn
 "$cmake" -S "$source" -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" \
   ${cxx:+"-DCMAKE_CXX_COMPILER=$cxx"} -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DTOOLSET_DEBIAN_PACKAGE=ON \
@@ -81,10 +82,8 @@ doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
 queue=/usr/lib/chelator-toolset/queue
-for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck /usr/bin/dbf2sheet /usr/bin/sheet2dbf \
-  $capture/pcxdot $capture/pcxlaser \
-  $queue/pcxdot $queue/pcxlaser $doc/README.md \
+for path in $(printf '/usr/bin/%s ' $toolset_programs) $(printf "$capture/%s " $toolset_capture_programs) \
+  $(printf "$queue/%s " $toolset_queue_programs) $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
@@ -94,7 +93,7 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck dbf2sheet sheet2dbf; do
+for program in $toolset_programs; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
@@ -168,7 +167,7 @@ check "both printers print the same page" cmp pcxdot.pbm pcxlaser.pbm
 
 # The capture builds print the same bytes into print.prn of the current
 # folder, which they make.
-for program in pcxdot pcxlaser; do
+for program in $toolset_capture_programs; do
   mkdir -p "capture-$program"
   (cd "capture-$program" && printf '../sample.pcx\r\ny\r\n' | "$work/root$capture/$program" > out.txt)
   check "$capture/$program prints into a print.prn that it makes" \

@@ -23,6 +23,10 @@ import re
 import select
 import signal
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from terminals import no_pseudo_terminal  # noqa: E402  (the path above first)
 
 # The end of a prompt: the last "? " or "Y/N " of the line.
 PROMPT_END = re.compile(r".*(\? |Y/N )")
@@ -95,6 +99,12 @@ class Hung(Exception):
     pass
 
 
+def no_terminal():
+    """Why no session can run here (no pseudo-terminal can be had, as in a
+    bare build chroot), or None."""
+    return no_pseudo_terminal()
+
+
 def run(command, lines, cwd, env=None):
     """Runs one command on a pseudo-terminal, typing the answers of `lines`
     after their prompts. Returns the rendered screen lines and the exit
@@ -163,6 +173,17 @@ def compare(command, want, got):
         if w != g:
             report.append(f"  got:   {g!r}")
     return report
+
+
+def run_unseen(block, cwd, env=None):
+    """Runs every command of a session block without a terminal, each
+    given its answers on standard input, for what it makes (a later block
+    may use a file that it writes); its screen is not compared."""
+    for command, lines in parse(block):
+        answers = "".join(answer + "\n" for _, answer in prompts_of(lines))
+        subprocess.run(["sh", "-c", command], cwd=cwd, env=env, input=answers.encode("latin-1"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=HANG_SECONDS, check=False)
 
 
 def run_block(block, cwd, env=None):

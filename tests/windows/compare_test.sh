@@ -396,11 +396,12 @@ done
 # opened, so emptied, and sent nothing.
 
 # Waits until process $1 is blocked in a read of the FIFO $2 (Wine reads
-# the FIFO through a descriptor of its own, not 0); false after 20 s.
+# the FIFO through a descriptor of its own, not 0); false once it has hung
+# ($hang_seconds: a Wine start on a loaded machine takes seconds).
 read_call=$(read_call_number) || { echo "compare_test: no read system call seen" >&2; exit 1; }
 waiting_for_input() {
   local pid=$1 fifo=$2 i call fd
-  for i in $(seq 400); do
+  for i in $(seq $((hang_seconds * 20))); do
     if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null && [ "$call" = "$read_call" ] &&
        [ "$(readlink "/proc/$pid/fd/$((fd))" 2>/dev/null)" = "$fifo" ]; then
       return 0
