@@ -130,7 +130,14 @@ class Page:
     def __init__(self, driver, url, downloads):
         self.driver = driver
         self.downloads = downloads
+        # A blank page first, so that the page loads anew even where only
+        # the fragment of the address differs; the next address only once
+        # the blank page is there: a navigation begun while the last one
+        # is still being committed can be lost (Chromium 150 then never
+        # ends it, and the driver waits 300 s for it).
         driver.get('about:blank')
+        wait_for('the blank page', lambda: driver.execute_script(
+            'return location.href === "about:blank" && document.readyState === "complete"'))
         driver.get(url)
         wait_for('the page', lambda: self.js('return !!window.toolsetPage && toolsetPage.ready'))
 
