@@ -197,7 +197,6 @@ async function addFiles(fileList) {
     putFile(utf8.encode(file.name), new Uint8Array(await file.arrayBuffer()));
   }
   showFolder();
-  page.filesAdded += fileList.length;
   backToProgram();
 }
 
@@ -423,23 +422,12 @@ function dim(text) { return '\x1b[2m' + text + '\x1b[0m'; }
 
 let run = null;
 let current = null;
-const page = {
-  term, folder, runs: [], firstPromptAt: null, filesAdded: 0,
-  ready: false,  // the first run started (or the chooser shown)
+// The page's record of its runs (only the last keeps its console and
+// printer bytes), and the outcome of the last preview and table check.
+const state = {
+  runs: [], preview: null, check: null,
   get lastRun() { return this.runs[this.runs.length - 1] || null; },
-  screen() {
-    const buffer = term.buffer.active;
-    const lines = [];
-    for (let i = 0; i < buffer.length; i++) lines.push(buffer.getLine(i).translateToString(true));
-    return lines.join('\n');
-  },
-  bytes: (name) => folder.bytes(binaryOf(utf8.encode(name))),
-  type: (text) => typed(text),
-  // Tests: called after each batch of a run's changes is applied.
-  afterChanges: null,
-  start: (program) => startRun(program),
 };
-window.toolsetPage = page;
 
 function setStatus(text) { $('status').textContent = text; }
 
@@ -460,13 +448,13 @@ function startRun(program) {
   $('stop').disabled = false;
   line = [];
   // Only the last run keeps its console and printer bytes.
-  if (page.lastRun) {
-    page.lastRun.console = [];
-    page.lastRun.printer = [];
+  if (state.lastRun) {
+    state.lastRun.console = [];
+    state.lastRun.printer = [];
   }
   const record = {program, console: [], printer: [], code: null, failure: null,
                   startedAt: performance.now(), firstOutputAt: null, endedAt: null};
-  page.runs.push(record);
+  state.runs.push(record);
   show(dim('$ ' + program) + '\r\n');
   setStatus(program + ' is running');
   const thisRun = new ProgramRun(program, folder.forRun(), {
@@ -486,9 +474,7 @@ function applyChanges(record, ops) {
         if (record.firstOutputAt === null) record.firstOutputAt = performance.now();
         record.console.push(op[1]);
         log.sayBytes(op[1]);
-        show(op[1], () => {
-          if (page.firstPromptAt === null) page.firstPromptAt = performance.now();
-        });
+        show(op[1]);
         break;
       case 'printer':
         record.printer.push(op[1]);
@@ -504,7 +490,6 @@ function applyChanges(record, ops) {
     }
   }
   if (filesChanged) showFolder();
-  if (page.afterChanges) page.afterChanges(record);
 }
 
 function interrupt() {
@@ -543,7 +528,7 @@ function ended(thisRun, record, code, failure) {
     }
     record.files = names;
     // Only the last run's page is shown: a replaced run's is not.
-    const shown = page.lastRun === record
+    const shown = state.lastRun === record
         ? showPreview(names ? names.prn : record.program + '.prn', stream, names && names.png)
         : Promise.resolve();
     shown.catch((error) => {
@@ -625,7 +610,7 @@ function clearPreview() {
   $('download-png').onclick = null;
   if (previewUrl) URL.revokeObjectURL(previewUrl);
   previewUrl = null;
-  page.preview = null;
+  state.preview = null;
 }
 
 // `pngName`: the picture goes into the folder under that name too.
@@ -661,7 +646,7 @@ async function showPreview(name, bytes, pngName) {
     // Refused: its message, and no picture (clearPreview took the last).
     $('preview-message').hidden = false;
     $('preview-message').textContent = 'printpreview: ' + name + result.message;
-    page.preview = {name, message: $('preview-message').textContent};
+    state.preview = {name, message: $('preview-message').textContent};
     return;
   }
   const picture = pngName || name.replace(/\.[^.]*$/, '') + '.png';
@@ -693,7 +678,7 @@ async function showPreview(name, bytes, pngName) {
     downloadFile(picture, pngBytes, 'image/png');
   };
   $('print').hidden = false;
-  page.preview = {name, width: result.width, height: result.height};
+  state.preview = {name, width: result.width, height: result.height};
 }
 
 // The folder's files as the choices of `select`, the one chosen kept where
@@ -789,7 +774,7 @@ async function runCheck(repair) {
   show(report.replace(/\n/g, '\r\n'));
   show(dim('[dbfcheck ended, exit code ' + status + ']') + '\r\n\r\n');
   setStatus('dbfcheck ended, exit code ' + status);
-  page.check = {name, repair, status, report};
+  state.check = {name, repair, status, report};
 }
 
 // ---- Wiring.
@@ -850,7 +835,6 @@ if (location.protocol === 'file:') {
   openTerminal();
   setStatus(message);
   show(message + '\r\n');
-  page.ready = true;
   for (const control of document.querySelectorAll('#programs button, #again, #stop, #samples')) {
     control.disabled = true;
   }
@@ -864,7 +848,6 @@ if (location.protocol === 'file:') {
     if (asked === 'printpreview') choosePreview();
     else if (asked === 'dbfcheck') chooseCheck();
     else startRun(Programs.includes(asked) ? asked : 'const2dbf');
-    page.ready = true;
     setTimeout(() => {
       for (const program of Programs) {
         ProgramRun.compiled(program).catch(() => {});

@@ -46,8 +46,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             known = self.cache.get(path)
             if known and known[0] == key:
                 return known[1], known[2]
-        with open(path, 'rb') as f:
-            data = f.read()
+        data = self.file_bytes(path)
         etag = '"%s"' % hashlib.sha256(data).hexdigest()[:32]
         packed = None
         if os.path.splitext(path)[1] in COMPRESSED:
@@ -55,6 +54,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         with self.cache_lock:
             self.cache[path] = (key, etag, packed)
         return etag, packed
+
+    def file_bytes(self, path):
+        """The bytes served for the file at `path`."""
+        with open(path, 'rb') as f:
+            return f.read()
 
     def send_head(self):
         path = self.translate_path(self.path)
@@ -76,8 +80,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if packed is not None and accepts:
             body = packed
         else:
-            with open(path, 'rb') as f:
-                body = f.read()
+            body = self.file_bytes(path)
         self.send_response(200)
         self.send_header('Content-Type', self.guess_type(path))
         self.send_header('Content-Length', str(len(body)))
@@ -96,9 +99,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('X-Content-Type-Options', 'nosniff')
 
 
-def make_server(folder, port=0, host='127.0.0.1', verbose=False):
+def make_server(folder, port=0, host='127.0.0.1', verbose=False, handler=Handler):
     """A threading server of `folder` (port 0: any free one), not yet started."""
-    server = http.server.ThreadingHTTPServer((host, port), functools.partial(Handler, directory=folder))
+    server = http.server.ThreadingHTTPServer((host, port), functools.partial(handler, directory=folder))
     server.verbose = verbose
     server.daemon_threads = True
     return server

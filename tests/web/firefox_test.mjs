@@ -1,7 +1,7 @@
 // The page's main paths in Firefox (Debian's firefox-esr), driven by
 // puppeteer-core over WebDriver BiDi, held against the Linux programs as
-// page_test.py holds Chromium's: the sample round trip, both prints and
-// Ctrl-C.
+// page_test.py holds Chromium's: the sample round trip, both prints,
+// Ctrl-C at a question and during a print.
 //
 //   node firefox_test.mjs DIST BUILD WORK MODULES
 //
@@ -36,10 +36,11 @@ let browser;
 let page;
 const problems = [];  // the page's errors and refusals by its policy
 
-// The page's folder served by web/serve.py, on a port of its own.
+// The page's folder served as web/serve.py serves it, with the test hooks
+// added to the page (tests/web/test_server.py), on a port of its own.
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn('python3', [path.join(root, 'web', 'serve.py'), '--quiet', dist, '0'],
+    const child = spawn('python3', [path.join(root, 'tests', 'web', 'test_server.py'), dist, '0'],
                         {stdio: ['ignore', 'pipe', 'inherit']});
     let said = '';
     child.stdout.on('data', (data) => {
@@ -60,6 +61,27 @@ function linuxRun(program, typed, files, name, printer = null) {
   if (printer) fs.writeFileSync(path.join(folder, printer), '');
   const console = execFileSync(program, {input: typed, cwd: folder, timeout: WaitMs});
   return {console, folder};
+}
+
+// A PCX image of 640 x ROWS pixels, a black byte on each row's diagonal
+// (as page_test.py's make_tall_pcx): a print long enough to stop.
+function tallPcx(rows) {
+  const header = Buffer.alloc(128);
+  header.set([0x0a, 0x05, 0x01, 0x01]);
+  header.writeUInt16LE(639, 8);
+  header.writeUInt16LE(rows - 1, 10);
+  header[65] = 1;
+  header.writeUInt16LE(80, 66);
+  const body = [];
+  const run = (count, byte) => {
+    for (; count > 0; count -= 63) body.push(0xC0 | Math.min(count, 63), byte);
+  };
+  for (let row = 0; row < rows; row++) {
+    run(row % 80, 0xFF);
+    run(1, 0x00);
+    run(79 - row % 80, 0xFF);
+  }
+  return Buffer.concat([header, Buffer.from(body)]);
 }
 
 async function open(fragment = '') {
@@ -99,11 +121,28 @@ async function choose(program) {
   await page.waitForFunction((n) => toolsetPage.runs.length === n, {timeout: WaitMs}, before + 1);
 }
 
+// Files chosen in the file chooser: done once the folder holds each of
+// them, byte for byte.
 async function addFiles(...files) {
-  const before = await page.evaluate(() => toolsetPage.filesAdded);
   const input = await page.$('#pick');
   await input.uploadFile(...files);
-  await page.waitForFunction((n) => toolsetPage.filesAdded === n, {timeout: WaitMs}, before + files.length);
+  for (const file of files) {
+    const want = Array.from(fs.readFileSync(file));
+    await page.waitForFunction((name, want) => {
+      const bytes = toolsetPage.bytes(name);
+      return bytes && bytes.length === want.length && bytes.every((byte, i) => byte === want[i]);
+    }, {timeout: WaitMs, polling: 20}, path.basename(file), want);
+  }
+}
+
+// The server's named points (tests/web/test_server.py): is a run waiting
+// at NAME, and letting it go on.
+async function held(name) {
+  return (await (await fetch(`${url}test-held/${name}`)).text()) === '1';
+}
+
+async function release(name) {
+  await fetch(`${url}test-release/${name}`, {method: 'POST'});
 }
 
 async function consoleBytes() {
@@ -230,6 +269,43 @@ test('Ctrl-C ends a run with 255', async () => {
   await waitPrompt(PcxPrompt, 2);
   await page.click('#stop');
   assert.deepEqual(await finished(), [255, null]);
+});
+
+test('Ctrl-C during a print keeps what was sent', async () => {
+  const image = path.join(work, 'tall.pcx');
+  fs.writeFileSync(image, tallPcx(8000));
+  await open('#printpreview');
+  await addFiles(image);
+  // The print waits just after its first printer bytes went to the page,
+  // until Ctrl-C has been pressed.
+  await page.evaluate(() => toolsetPage.holdNext('printer'));
+  let sent;
+  try {
+    await choose('pcxdot');
+    await waitPrompt(PcxPrompt, 1);
+    await type('tall.pcx');
+    await waitPrompt(ReadyPrompt, 1);
+    await type('y');
+    await page.waitForFunction(() => toolsetPage.held.includes('printer'), {timeout: WaitMs, polling: 20});
+    assert.ok(await held('printer'));
+    sent = await page.evaluate(() => toolsetPage.lastRun.printer.reduce((n, part) => n + part.length, 0));
+    assert.ok(sent > 0);
+    await page.focus('.xterm-helper-textarea');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    assert.deepEqual(await finished(), [255, null]);
+  } finally {
+    await release('printer');
+  }
+  const linux = linuxRun(path.join(build, 'tests', 'test_pcxdot'), 'tall.pcx\ny\n', [image],
+                         'linux-tall', 'LPT1');
+  const whole = fs.readFileSync(path.join(linux.folder, 'LPT1'));
+  const kept = await folderBytes('pcxdot.prn');
+  // What had reached the page when the run ended, and no more.
+  assert.equal(kept.length, sent);
+  assert.ok(sent < whole.length);
+  assert.deepEqual(kept, whole.subarray(0, sent));
 });
 
 test('the page reported no error', () => {

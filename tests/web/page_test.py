@@ -12,9 +12,11 @@ they run in),
 WORK a scratch folder: it keeps the screenshots of the page after each print
 (print-pcxdot.png, print-pcxlaser.png, print-pcxdot-2.png) and the PDFs that
 the browser printed; MODULES the node_modules folder holding axe-core.
-Debian's python3 with python3-selenium, chromium and chromium-driver;
-pngtopnm of netpbm, pdfinfo and pdfimages of poppler-utils. The page is
-served by web/serve.py, as scripts/web serve serves it.
+Debian's python3 with python3-selenium, chromium and chromium-driver (or
+the browser and driver named by CHROMIUM and CHROMEDRIVER); pngtopnm of
+netpbm, pdfinfo and pdfimages of poppler-utils. The page is served by
+tests/web/test_server.py: as scripts/web serve serves it, with the test
+hooks (tests/web/test_hooks.js) added to the page.
 """
 import base64
 import datetime
@@ -30,9 +32,9 @@ import unittest
 import urllib.error
 import urllib.request
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))), 'web'))
-import serve  # noqa: E402  (web/serve.py)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_server  # noqa: E402  (tests/web/test_server.py)
+import serve  # noqa: E402  (web/serve.py, which test_server put on the path)
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -55,14 +57,16 @@ READY_PROMPT = 'Printer Ready, Continue? Y/N'
 
 
 def start_server(directory):
-    """The page's folder served as scripts/web serve serves it (web/serve.py)."""
-    server = serve.make_server(directory)
+    """The page's folder served as scripts/web serve serves it, with the
+    test hooks added to the page (tests/web/test_server.py)."""
+    server = test_server.make_server(directory)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
 def start_browser(downloads):
-    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    chromium = (os.environ.get('CHROMIUM') or shutil.which('chromium')
+                or shutil.which('chromium-browser'))
     if not chromium:
         raise SystemExit('page_test: no chromium on the PATH')
     options = webdriver.ChromeOptions()
@@ -83,8 +87,13 @@ def start_browser(downloads):
         'download.default_directory': downloads,
         'download.prompt_for_download': False,
     })
-    driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
-    return webdriver.Chrome(service=Service(driver_path), options=options)
+    driver_path = (os.environ.get('CHROMEDRIVER') or shutil.which('chromedriver')
+                   or '/usr/bin/chromedriver')
+    # CHROMEDRIVER_LOG: the driver's own log of every command, for a run
+    # that stops in the driver.
+    log = os.environ.get('CHROMEDRIVER_LOG')
+    service = Service(driver_path, service_args=['--verbose', '--log-path=' + log] if log else None)
+    return webdriver.Chrome(service=service, options=options)
 
 
 def wait_for(what, check, timeout=WAIT_S):
@@ -121,7 +130,14 @@ class Page:
     def __init__(self, driver, url, downloads):
         self.driver = driver
         self.downloads = downloads
+        # A blank page first, so that the page loads anew even where only
+        # the fragment of the address differs; the next address only once
+        # the blank page is there: a navigation begun while the last one
+        # is still being committed can be lost (Chromium 150 then never
+        # ends it, and the driver waits 300 s for it).
         driver.get('about:blank')
+        wait_for('the blank page', lambda: driver.execute_script(
+            'return location.href === "about:blank" && document.readyState === "complete"'))
         driver.get(url)
         wait_for('the page', lambda: self.js('return !!window.toolsetPage && toolsetPage.ready'))
 
@@ -166,11 +182,32 @@ class Page:
     def console(self):
         return base64.b64decode(self.js(BYTES_JS + 'return base64(join(toolsetPage.lastRun.console))'))
 
+    def lines(self):
+        """The terminal's lines, a long line wrapped on screen as one."""
+        return self.js('return toolsetPage.lines()')
+
+    def wait_question(self, answered):
+        """Waits for the last run's question after `answered` answers: its
+        line is the last on screen, with as many lines above it since the
+        run began."""
+        def asked():
+            lines = [line for line in self.lines() if line.strip()]
+            starts = [i for i, line in enumerate(lines) if line.startswith('$ ')]
+            if not starts:
+                return False
+            since = lines[starts[-1] + 1:]
+            return len(since) > answered and since[-1].rstrip().endswith(('?', 'Y/N'))
+        wait_for('the question after %d answers' % answered, asked)
+
     def add_files(self, *paths):
-        before = self.js('return toolsetPage.filesAdded')
+        """Files chosen in the file chooser: waits until the folder holds
+        each of them, byte for byte."""
         self.driver.find_element(By.ID, 'pick').send_keys('\n'.join(paths))
-        wait_for('the files in the folder',
-                 lambda: self.js('return toolsetPage.filesAdded') == before + len(paths))
+        for path in paths:
+            self.wait_file(os.path.basename(path), read(path))
+
+    def wait_file(self, name, data):
+        wait_for('%s in the folder' % name, lambda: self.folder_bytes(name) == data)
 
     def keys(self, *keys):
         """Keys pressed as a keyboard user presses them: to whatever has the focus."""
@@ -514,15 +551,26 @@ class PageTest(unittest.TestCase):
                                    printer=capture)
         page = self.open('#printpreview')
         page.add_files(image)
-        # Ctrl-C as soon as the first printer bytes have reached the page,
-        # while the program is still printing.
-        DRIVER.execute_script(
-            'toolsetPage.afterChanges = (run) => {'
-            '  if (run.printer.length > 0) { toolsetPage.afterChanges = null; toolsetPage.type("\\x03"); }'
-            '};'
-            'toolsetPage.start("pcxlaser"); toolsetPage.type("tall.pcx\\ry\\r");')
-        self.assertEqual(page.finished(), [255, None])
+        # The print waits just after its first printer bytes went to the
+        # page, until the user has pressed Ctrl-C.
+        page.js('toolsetPage.holdNext("printer")')
+        try:
+            page.choose('pcxlaser')
+            page.wait_prompt(PCX_PROMPT, runs=1)
+            page.type('tall.pcx')
+            page.wait_prompt(READY_PROMPT)
+            page.type('y')
+            self.assertTrue(SERVER.holds.wait_held('printer', WAIT_S), 'the print never waited')
+            first = wait_for('the first printer bytes on the page', lambda: page.js(
+                'return toolsetPage.lastRun.printer.reduce((n, part) => n + part.length, 0)'))
+            wait_for('the page told of the wait', lambda: page.js('return toolsetPage.held') == ['printer'])
+            page.control('c')
+            self.assertEqual(page.finished(), [255, None])
+        finally:
+            SERVER.holds.release('printer')
         sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxlaser.prn')
+        # What had reached the page when the run ended, and no more.
+        self.assertEqual(len(sent), first)
         self.assertLess(len(sent), len(whole))
         self.assertEqual(sent, whole[:len(sent)])
         self.assertEqual(page.folder_bytes('pcxlaser.prn'), sent)
@@ -554,9 +602,8 @@ class PageTest(unittest.TestCase):
                 if files:
                     page.add_files(*files)
                 page.choose(program)
-                for answer in answers:
-                    wait_for('a prompt', lambda: page.screen().rstrip().endswith('?') or
-                             page.screen().rstrip().endswith('Y/N'))
+                for answered, answer in enumerate(answers):
+                    page.wait_question(answered)
                     if answer is None:
                         page.control('d')
                     else:
@@ -606,9 +653,8 @@ class PageTest(unittest.TestCase):
         for number, (program, answers, ending) in enumerate(cases, 1):
             with self.subTest(program=program, lengths=[len(a) for a in answers]):
                 page.choose(program)
-                for answer in answers:
-                    wait_for('a prompt', lambda: page.screen().rstrip().endswith('?') or
-                             page.screen().rstrip().endswith('Y/N'))
+                for answered, answer in enumerate(answers):
+                    page.wait_question(answered)
                     page.type(answer)
                 code, failure = page.finished()
                 typed = ''.join(a + '\n' for a in answers).encode()
@@ -634,7 +680,7 @@ const files = new DataTransfer();
 files.items.add(new File([bytes], 'Sample.KDT'));
 document.getElementById('folder-panel').dispatchEvent(
     new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));''', sample)
-        wait_for('the dropped file', lambda: page.js('return toolsetPage.filesAdded') == 1)
+        page.wait_file('Sample.KDT', read(os.path.join(SAMPLES, 'sample.kdt')))
         self.assertEqual(page.shown_size('Sample.KDT'), '5964')
         # A name in other letters finds the file; a file made again keeps
         # the name it was first given.
@@ -646,9 +692,11 @@ document.getElementById('folder-panel').dispatchEvent(
             page.type(table)
             self.assertEqual(page.finished(), [0, None])
             self.assertEqual(page.console()[-12:], b'SUCCESSFUL\r\n')
-        names = DRIVER.execute_script(
+        # The folder's table is drawn at the next frame.
+        rows = lambda: DRIVER.execute_script(
             'return [...document.querySelectorAll("#files tbody tr")].map((r) => r.dataset.name)')
-        self.assertEqual(names, ['Sample.KDT', 'OUT.dbf'])
+        wait_for('the rows of both files', lambda: len(rows()) == 2)
+        self.assertEqual(rows(), ['Sample.KDT', 'OUT.dbf'])
         self.assertEqual(page.shown_size('OUT.dbf'), '17901')
 
         # Taken out of the folder while a program waits: it is gone for it.
@@ -765,7 +813,8 @@ document.getElementById('folder-panel').dispatchEvent(
             os.rename(kept, wasm)
             page.choose('pcxdot')
             page.wait_prompt(PCX_PROMPT, runs=4)
-            self.assertEqual(workers(), 2)
+            # The spare worker may come a moment after the run's prompt.
+            wait_for('the run\'s worker and the spare one', lambda: workers() == 2)
             page.control('c')
             self.assertEqual(page.finished(), [255, None])
             wait_for('the spare worker alone', lambda: workers() == 1)
@@ -810,7 +859,8 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(got['report'], linux.stdout.decode())
                 # The terminal shows the report (wrapped at its 80 columns)
                 # and the exit status.
-                self.assertIn('[dbfcheck ended, exit code %d]' % linux.returncode, page.screen())
+                wait_for('the end of the check on screen', lambda: '[dbfcheck ended, exit code %d]'
+                         % linux.returncode in page.screen())
                 mended = os.path.join(work, 'mended.dbf')
                 if os.path.exists(mended):
                     self.assertEqual(page.folder_bytes('mended.dbf'), read(mended))
@@ -836,6 +886,13 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertTrue(fetched)
         self.assertEqual([name for name in fetched
                           if not name.startswith(url) and not name.startswith('blob:')], [])
+        # The test hooks, which the page's own list does not hold, are kept
+        # when the page loads them through the worker.
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the test hooks in the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.match("test-hooks.js").then((kept) => done(!!kept))'))
         server.shutdown()
         server.server_close()
         page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
@@ -950,7 +1007,9 @@ return [style.outlineStyle, parseFloat(style.outlineWidth)];''')
                      lambda: any(KDT_PROMPT in text for _, text in self.accessible_texts()))
             page.type('nosuch.kdt')
             self.assertEqual(page.finished(), [0, None])
-            texts = self.accessible_texts()
+            texts = wait_for('the end in the accessibility tree', lambda: (
+                lambda texts: any('[const2dbf ended, exit code 0]' in text for _, text in texts)
+                and texts)(self.accessible_texts()))
         finally:
             DRIVER.execute_cdp_cmd('Accessibility.disable', {})
         said = [text for role, text in texts if role == 'StaticText']
@@ -1091,7 +1150,9 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
         page.wait_prompt(KDT_PROMPT, runs=2)
         self.assertIn('[pcxdot ended]', page.screen())
         self.assertNotIn('Ctrl-C', page.screen())
-        self.assertEqual(page.js('return toolsetPage.runs[0].code'), 255)
+        # A print's run is done once its (empty) preview is made.
+        self.assertEqual(wait_for('the end of the first run', lambda: page.js(
+            'return toolsetPage.runs[0].code')), 255)
         # The empty folder says what to do first, and stops saying it.
         note = DRIVER.find_element(By.ID, 'no-files')
         self.assertTrue(note.is_displayed())
@@ -1178,8 +1239,15 @@ return leaving.defaultPrevented;''')
     # ---- Fast on a phone: what the server sends, what the page blocks on.
 
     def test_server_sends_compressed_files_with_validators(self):
+        # web/serve.py itself, as scripts/web serve runs it: no test hooks.
+        server = serve.make_server(DIST)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        origin = 'http://127.0.0.1:%d/' % server.server_port
+
         def get(name, **headers):
-            request = urllib.request.Request(URL + name, headers=headers)
+            request = urllib.request.Request(origin + name, headers=headers)
             try:
                 with urllib.request.urlopen(request, timeout=WAIT_S) as response:
                     return response.status, response.headers, response.read()
