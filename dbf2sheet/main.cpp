@@ -18,6 +18,7 @@
 #include "sheet/sheet_table.h"
 #include "sheet/sheet_write.h"
 #include "tools/tool_files.h"
+#include "tools/tool_report.h"
 
 namespace {
 
@@ -47,24 +48,6 @@ constexpr std::string_view Usage =
     "2 wrong usage, or a file that cannot be read or written.\n";
 
 constexpr std::size_t MostTableBytes = 16 * 1024 * 1024;
-
-int Trouble(const std::string& message) {
-  std::fprintf(stderr, "dbf2sheet: %s\n", message.c_str());
-  return 2;
-}
-
-int WrongUsage(const std::string& message) {
-  std::fprintf(stderr, "dbf2sheet: %s\n%.*s", message.c_str(), static_cast<int>(Usage.size()),
-               Usage.data());
-  return 2;
-}
-
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-}
-
-int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
 
 struct Options {
   std::string table;
@@ -122,10 +105,13 @@ int Export(const Options& options) {
   failure = ReplaceWhole(options.out, sheet);
   if (!failure.empty()) return Trouble(failure);
   Say(out + ": written, 108 records");
-  return Reported(0);
+  return Reported(0, out + " is written");
 }
 
 }  // namespace
+
+const std::string_view ToolName = "dbf2sheet";
+const std::string_view ToolUsage = Usage;
 
 int ToolMain(int argc, char** argv) {
   try {

@@ -122,4 +122,17 @@ cmp -s new.dbf new.before || fail "sheet2dbf --against t.csv: new.dbf changed"
 run "$sheet2dbf" t.csv no/such/new.dbf; code=$?
 expect_code "sheet2dbf into a missing folder" 2 $code
 grep -q '^sheet2dbf: no/such/new.dbf cannot be written' err.txt || fail "a missing folder: $(cat err.txt)"
+# A report that standard output cannot take: the file is written, and the
+# exit status and standard error say that the report was lost.
+"$dbf2sheet" t.dbf full.csv > /dev/full 2> err.txt; code=$?
+expect_code "dbf2sheet > /dev/full" 2 $code
+[ -s full.csv ] || fail "dbf2sheet > /dev/full: full.csv not written"
+grep -q '^dbf2sheet: full.csv is written, but the report cannot be written to standard output' err.txt ||
+  fail "dbf2sheet > /dev/full: $(cat err.txt)"
+"$sheet2dbf" t.csv full.dbf > /dev/full 2> err.txt; code=$?
+expect_code "sheet2dbf > /dev/full" 2 $code
+cmp -s full.dbf t.dbf || fail "sheet2dbf > /dev/full: full.dbf is not the table"
+grep -q '^sheet2dbf: full.dbf is written, but the report cannot be written to standard output' err.txt ||
+  fail "sheet2dbf > /dev/full: $(cat err.txt)"
+
 e2e_end "dbf2sheet and sheet2dbf: exit codes, files written whole or not at all"

@@ -21,6 +21,7 @@
 #include "sheet/sheet_table.h"
 #include "sheet/xlsx_read.h"
 #include "tools/tool_files.h"
+#include "tools/tool_report.h"
 #include "tools/table_check.h"
 
 namespace {
@@ -63,24 +64,6 @@ constexpr std::string_view Usage =
     "2 wrong usage, or a file that cannot be read or written.\n";
 
 constexpr std::size_t MostSheetBytes = 64 * 1024 * 1024;
-
-int Trouble(const std::string& message) {
-  std::fprintf(stderr, "sheet2dbf: %s\n", message.c_str());
-  return 2;
-}
-
-int WrongUsage(const std::string& message) {
-  std::fprintf(stderr, "sheet2dbf: %s\n%.*s", message.c_str(), static_cast<int>(Usage.size()),
-               Usage.data());
-  return 2;
-}
-
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-}
-
-int Reported(int status) { return std::fflush(stdout) == 0 ? status : 2; }
 
 struct Options {
   std::optional<std::string> against;
@@ -223,10 +206,13 @@ int Import(const Options& options) {
       Say(line);
     }
   }
-  return Reported(0);
+  return Reported(0, out + " is written");
 }
 
 }  // namespace
+
+const std::string_view ToolName = "sheet2dbf";
+const std::string_view ToolUsage = Usage;
 
 int ToolMain(int argc, char** argv) {
   try {

@@ -23,6 +23,7 @@
 #include "host/file_replace.h"
 #include "tools/table_check.h"
 #include "tools/tool_files.h"
+#include "tools/tool_report.h"
 
 namespace {
 
@@ -92,17 +93,6 @@ struct Options {
   std::string out;
 };
 
-int Trouble(const std::string& message) {
-  std::fprintf(stderr, "dbfcheck: %s\n", message.c_str());
-  return 2;
-}
-
-int WrongUsage(const std::string& message) {
-  std::fprintf(stderr, "dbfcheck: %s\n%.*s", message.c_str(), static_cast<int>(Usage.size()),
-               Usage.data());
-  return 2;
-}
-
 // The options, or the exit status when there is nothing more to do.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   std::vector<std::string> files;
@@ -141,50 +131,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The reason of the last failed C library call, as a sentence's end.
-std::string Reason() { return errno == 0 ? "" : std::string(": ") + std::strerror(errno); }
 
-// Reads the whole file, at most MostTableBytes and one more; empty with
-// `failure` set when it cannot be read.
-std::vector<std::uint8_t> ReadTable(const std::string& name, std::string& failure) {
-  std::vector<std::uint8_t> bytes;
-  errno = 0;
-  std::FILE* file = OpenNamed(name, "rb");
-  if (file == nullptr) {
-    failure = ShownName(name) + " cannot be opened" + Reason();
-    return bytes;
-  }
-  // Straight into the table's bytes, a block at a time: a table of
-  // constants takes one block and one more read that finds the end.
-  constexpr std::size_t Block = 65536;
-  for (;;) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + Block);
-    errno = 0;
-    const std::size_t got = std::fread(bytes.data() + had, 1, Block, file);
-    bytes.resize(had + got);
-    if (bytes.size() > MostTableBytes || got < Block) break;
-  }
-  if (std::ferror(file)) failure = ShownName(name) + " cannot be read" + Reason();
-  std::fclose(file);  // read only: its close loses nothing
-  return bytes;
-}
-
-// One line of the report on standard output.
-void Say(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-}
-
-// The exit status of a run that wrote its report: 2, and why on standard
-// error, when standard output lost it (full, closed); `written` says that
-// OUT was written all the same.
-int Reported(int status, const std::string& written = "") {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-  const std::string lost = "the report cannot be written to standard output" + Reason();
-  return Trouble(written.empty() ? lost : written + ", but " + lost);
-}
 
 // The change report after the check, when ORIGINAL is given.
 void SayChanges(const Options& options, const std::optional<ConstantsTable>& original,
@@ -201,7 +148,7 @@ void SayChanges(const Options& options, const std::optional<ConstantsTable>& ori
 // when it cannot be read or holds no constants.
 std::optional<ConstantsTable> ReadOriginal(const Options& options, std::string& failure) {
   if (options.against.empty()) return std::nullopt;
-  const std::vector<std::uint8_t> bytes = ReadTable(options.against, failure);
+  const std::vector<std::uint8_t> bytes = ReadWhole(options.against, MostTableBytes, failure);
   if (!failure.empty()) return std::nullopt;
   std::string why;
   std::optional<ConstantsTable> constants = OriginalConstants(bytes, why);
@@ -215,7 +162,7 @@ int Check(const Options& options) {
   if (!failure.empty()) return Trouble(failure);
   // Taken before the table is read: any change to it from now on shows.
   const std::optional<FileStamp> stamp = StampOf(options.table);
-  const std::vector<std::uint8_t> bytes = ReadTable(options.table, failure);
+  const std::vector<std::uint8_t> bytes = ReadWhole(options.table, MostTableBytes, failure);
   if (!failure.empty()) return Trouble(failure);
   const std::string table = ShownName(options.table);
   const std::string out = ShownName(options.out);
@@ -250,6 +197,9 @@ int Check(const Options& options) {
 }
 
 }  // namespace
+
+const std::string_view ToolName = "dbfcheck";
+const std::string_view ToolUsage = Usage;
 
 int ToolMain(int argc, char** argv) {
   // Nothing here throws for an input; memory running out is the one

@@ -3,6 +3,8 @@
 // MAX_PATH too; elsewhere it is the name's bytes as given.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,11 @@
 // fopen of `name` with `mode` ("rb"). Null with errno set on failure. (A
 // tool writes a file only through ReplaceWhole, host/file_replace.h.)
 std::FILE* OpenNamed(const std::string& name, const char* mode);
+
+// The file's bytes, at most `most` and one more (so that a longer file is
+// seen to be longer); empty with `failure` set, one line naming the file
+// safely (ShownName), when it cannot be read.
+std::vector<std::uint8_t> ReadWhole(const std::string& name, std::size_t most, std::string& failure);
 
 // The name as a path for std::filesystem: its UTF-8 taken as UTF-8 on
 // Windows too (a plain std::string would go through the ANSI code page).
