@@ -32,15 +32,20 @@ if(NOT ZLIB_FOUND)
       ${sheet_zlib_dir}/trees.c ${sheet_zlib_dir}/zutil.c)
     target_include_directories(toolset_zlib SYSTEM PUBLIC ${sheet_zlib_dir})
     set_target_properties(toolset_zlib PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
-    target_compile_options(toolset_zlib PRIVATE -w)
+    target_compile_options(toolset_zlib PRIVATE -w
+      "-ffile-prefix-map=${TOOLSET_SHEET_SOURCES}=third_party")
     add_library(ZLIB::ZLIB ALIAS toolset_zlib)
     set(ZLIB_FOUND TRUE)
   endif()
 endif()
 
+# Their sources' folder is named in what they build (__FILE__ in their
+# assertions): mapped to one name, so that the programs are the same bytes
+# wherever the sources were unpacked.
+set(sheet_prefix_map "-ffile-prefix-map=${TOOLSET_SHEET_SOURCES}=third_party")
 function(toolset_third_party target)
   set_target_properties(${target} PROPERTIES COMPILE_WARNING_AS_ERROR OFF POSITION_INDEPENDENT_CODE ON)
-  target_compile_options(${target} PRIVATE -w)
+  target_compile_options(${target} PRIVATE -w ${sheet_prefix_map})
 endfunction()
 
 # minizip, its headers as <minizip/zip.h> (libxlsxwriter's name) and <zip.h>.

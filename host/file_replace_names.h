@@ -27,7 +27,11 @@ inline std::string Shortened(const std::string& name, std::size_t most) {
 // name too long for that, its first bytes and a digest of the whole name, so
 // that any name that may exist has a lock of its own.
 inline std::string LockName(const std::string& base) {
-  const std::string plain = "." + base + ".lock";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+  // "." + std::string.
+  std::string plain = ".";
+  plain += base;
+  plain += ".lock";
   if (plain.size() <= MostNameBytes) return plain;
   std::uint64_t digest = 14695981039346656037ull;  // FNV-1a, 64 bits
   for (const char c : base) {
@@ -36,14 +40,20 @@ inline std::string LockName(const std::string& base) {
   constexpr std::string_view Hex = "0123456789abcdef";
   std::string tail = "~";
   for (int shift = 60; shift >= 0; shift -= 4) tail += Hex[(digest >> shift) & 0xF];
-  return "." + Shortened(base, 200) + tail + ".lock";
+  std::string shortened = ".";
+  shortened += Shortened(base, 200);
+  shortened += tail;
+  shortened += ".lock";
+  return shortened;
 }
 
 // A name for the new file: `.BASE.XXXXXXXXXX.part`, short whatever BASE is;
 // it is made exclusively, and another is drawn when it exists.
 inline std::string PartName(const std::string& base, std::mt19937_64& random) {
   constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = "." + Shortened(base, 64) + ".";
+  std::string name = ".";
+  name += Shortened(base, 64);
+  name += '.';
   for (int i = 1; i <= 10; ++i) name += Letters[random() % Letters.size()];
   return name + ".part";
 }
