@@ -130,8 +130,12 @@ class CupsQueue final : public PrintQueue {
   void Abandon();
   // Tells the watcher that the job is finished, and waits for it to end.
   void ReleaseWatcher();
-  int WriteError() const {
-    return ServiceGone(httpError(http_)) ? NotReady : WriteFault;
+  // The error of a request whose data the service did not take: 152 when
+  // the connection is lost (a transport error, or the service gone before
+  // it could answer, which libcups reports as HTTP_STATUS_ERROR with no
+  // errno), 160 when the service answered with a refusal.
+  int WriteError(http_status_t status) const {
+    return ServiceGone(httpError(http_)) || status == HTTP_STATUS_ERROR ? NotReady : WriteFault;
   }
 
   char queue_[1024] = {};        // as configured; empty for the default
@@ -262,9 +266,10 @@ int CupsQueue::StartJob() {
   if (::write(watcherPipe_, line, static_cast<std::size_t>(length)) != length) {
     return WriteFault;
   }
-  if (cupsStartDocument(http_, destination_, job_, jobName_, CUPS_FORMAT_RAW,
-                        1) != HTTP_STATUS_CONTINUE) {
-    return WriteError();
+  if (const http_status_t status =
+          cupsStartDocument(http_, destination_, job_, jobName_, CUPS_FORMAT_RAW, 1);
+      status != HTTP_STATUS_CONTINUE) {
+    return WriteError(status);
   }
   documentOpen_ = true;
   return 0;
@@ -285,9 +290,10 @@ int CupsQueue::Write(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t Block = 64 * 1024;
   for (std::size_t sent = 0; sent < size;) {
     const std::size_t n = size - sent < Block ? size - sent : Block;
-    if (cupsWriteRequestData(http_, reinterpret_cast<const char*>(data + sent),
-                             n) != HTTP_STATUS_CONTINUE) {
-      return WriteError();
+    if (const http_status_t status =
+            cupsWriteRequestData(http_, reinterpret_cast<const char*>(data + sent), n);
+        status != HTTP_STATUS_CONTINUE) {
+      return WriteError(status);
     }
     sent += n;
   }
@@ -394,7 +400,10 @@ bool CupsQueue::StartWatcher() {
 void CupsQueue::ReleaseWatcher() {
   if (watcherPipe_ < 0) return;
   const char finished = 'F';
-  static_cast<void>(::write(watcherPipe_, &finished, 1));
+  // A watcher that is gone already has no job left to cancel: a failed
+  // write changes nothing.
+  while (::write(watcherPipe_, &finished, 1) < 0 && errno == EINTR) {
+  }
   ::close(watcherPipe_);
   watcherPipe_ = -1;
   while (::waitpid(watcher_, nullptr, 0) < 0 && errno == EINTR) {
