@@ -84,9 +84,10 @@ function tallPcx(rows) {
   return Buffer.concat([header, Buffer.from(body)]);
 }
 
-async function open(fragment = '') {
+// The page on an empty folder (what earlier tests kept is taken out).
+async function open(fragment = '', query = '?fresh') {
   await page.goto('about:blank');
-  await page.goto(url + fragment);
+  await page.goto(url + query + fragment);
   await page.waitForFunction(() => !!window.toolsetPage && toolsetPage.ready, {timeout: WaitMs});
 }
 
@@ -241,17 +242,17 @@ test('both prints give the Linux printer streams, kept in the folder', async () 
                            [path.join(samples, 'sample.pcx')], 'linux-' + program, 'LPT1');
     const capture = path.join(linux.folder, 'LPT1');
     assert.deepEqual(await consoleBytes(), linux.console);
-    assert.deepEqual(await folderBytes(program + '.prn'), fs.readFileSync(capture));
+    assert.deepEqual(await folderBytes('sample-' + program + '.prn'), fs.readFileSync(capture));
     // The preview: the page at its dots, and printed at their true size.
     const shown = await page.evaluate(() => {
       const printed = document.getElementById('print-image');
       return [toolsetPage.preview, printed.style.width, printed.style.height];
     });
-    assert.deepEqual(shown[0], {name: program + '.prn', width: 640, height: 480});
+    assert.deepEqual(shown[0], {name: 'sample-' + program + '.prn', width: 640, height: 480});
     const inches = program === 'pcxdot' ? ['8in', `${480 / 72}in`] : [`${640 / 150}in`, '3.2in'];
     assert.deepEqual(shown.slice(1).map((length) => parseFloat(length).toFixed(4)),
                      inches.map((length) => parseFloat(length).toFixed(4)));
-    assert.ok((await folderBytes(program + '.png')).length > 0);
+    assert.ok((await folderBytes('sample-' + program + '.png')).length > 0);
   }
 });
 
@@ -301,7 +302,8 @@ test('Ctrl-C during a print keeps what was sent', async () => {
   const linux = linuxRun(path.join(build, 'tests', 'test_pcxdot'), 'tall.pcx\ny\n', [image],
                          'linux-tall', 'LPT1');
   const whole = fs.readFileSync(path.join(linux.folder, 'LPT1'));
-  const kept = await folderBytes('pcxdot.prn');
+  // Named as a print stopped part-way.
+  const kept = await folderBytes('tall-pcxdot-stopped.prn');
   // What had reached the page when the run ended, and no more.
   assert.equal(kept.length, sent);
   assert.ok(sent < whole.length);
