@@ -24,6 +24,7 @@ import gzip
 import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -901,6 +902,43 @@ document.getElementById('folder-panel').dispatchEvent(
                     self.assertEqual(page.download_from_folder('mended.dbf'), table)
         # The comma's check wrote nothing: the table mended before is there.
         self.assertEqual(page.folder_bytes('mended.dbf'), table)
+
+    def test_a_server_that_never_answers_gives_the_kept_copy(self):
+        server = start_server(DIST)
+        port = server.server_port
+        url = 'http://127.0.0.1:%d/' % port
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the service worker', lambda: DRIVER.execute_script(
+            'return !!navigator.serviceWorker.controller'))
+        wait_for('the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)'
+            '.then((c) => c.keys())))).then((lists) => done(lists.flat().length >= 20))'))
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)  # the test hooks kept too
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the test hooks in the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.match("test-hooks.js").then((kept) => done(!!kept))'))
+        server.shutdown()
+        server.server_close()
+        # The same address takes connections and never says a word.
+        silent = socket.socket()
+        silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        silent.bind(('127.0.0.1', port))
+        silent.listen(64)
+        try:
+            started = time.monotonic()
+            page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+            page.wait_prompt(DBF_PROMPT, runs=1)
+            took = time.monotonic() - started
+        finally:
+            silent.close()
+        # The copy after the first 3 s of silence, and the rest of the page
+        # at once: not one wait per file, nor the browser's own minutes.
+        self.assertGreaterEqual(took, 3)
+        self.assertLess(took, WAIT_S)
+        sys.stderr.write('(the page from its copy in %.1f s) ' % took)
 
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)
