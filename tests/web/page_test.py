@@ -1292,7 +1292,17 @@ return ['log', 'status'].map((id) => {
         page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
         self.print_on_page(page, 'pcxlaser', 2)
         wait_for('the preview', lambda: page.js('return toolsetPage.preview'))
+        # The print's files are marked as existing only here.
+        wait_for('the marks', lambda: DRIVER.find_elements(By.CSS_SELECTOR, '#files tr.unsaved'))
         self.assertEqual(self.axe(), [])
+        # A question of the page's own: the dialog alone is open to the user.
+        DRIVER.find_element(By.ID, 'remove-all').click()
+        page.asked()
+        self.assertEqual(self.axe(), [])
+        self.assertEqual(page.focused(), 'ask-yes')
+        page.keys(Keys.ESCAPE)
+        wait_for('the dialog closed', lambda: not page.js('return document.getElementById("ask").open'))
+        self.assertEqual(len(page.listing()), 3)
         DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {
             'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
         try:
@@ -1351,6 +1361,14 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
                     self.assertEqual(page.finished(), [0, None])
                     self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
                                                      b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+                    # A print's preview, below the terminal on a phone, is
+                    # brought into view.
+                    page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+                    self.print_on_page(page, 'pcxdot', 2)
+                    seen = wait_for('the preview in view', lambda: page.js('''
+const box = document.getElementById('preview-panel').getBoundingClientRect();
+return box.height > 0 && box.top < innerHeight && box.bottom > 0 && [box.top, innerHeight];'''))
+                    self.assertGreaterEqual(seen[0], 0)
         finally:
             DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
             DRIVER.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
