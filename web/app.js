@@ -276,28 +276,31 @@ function sizeText(bytes) {
   return value.toFixed(value < 10 ? 1 : 0) + ' ' + units[unit];
 }
 
+// The note's words for the storage's state (index.html holds those of a
+// folder that is kept, the usual case, so that the note is there at once).
 async function showKept() {
-  let text;
   if (!store.kept) {
-    text = 'This browser keeps no files for this page (a private window, or its storage is ' +
-           'refused): closing or reloading the tab empties the folder. Download what you want to keep. ' +
-           'Nothing is uploaded.';
-  } else {
-    text = 'The files are kept in this browser, in its private storage for this site: a reload, ' +
-           'a closed tab or a restart finds them. Clearing this site\'s data in the browser loses them' +
-           (store.persisted ? '.' : ', and so may the browser itself when the disk runs short of space.') +
-           ' Nothing is uploaded.';
-    if (navigator.storage.estimate) {
-      try {
-        const {usage, quota} = await navigator.storage.estimate();
-        if (quota) text += ' Space: ' + sizeText(usage || 0) + ' used of ' + sizeText(quota) + ' allowed.';
-      } catch (unknown) {
-        // No figures: the rest holds.
-      }
-    }
-    if (store.failure) text += ' The last change could not be kept: ' + store.failure + '.';
+    $('kept-where').textContent =
+        'This browser keeps no files for this page (a private window, or its storage is refused): ' +
+        'closing or reloading the tab empties the folder. Download what you want to keep.';
+    $('kept-risk').textContent = '';
+    $('kept-space').textContent = '';
+    return;
   }
-  $('kept').textContent = text;
+  $('kept-risk').textContent = 'Clearing this site\'s data in the browser loses them' +
+      (store.persisted ? ' (the browser has agreed to keep them when space runs short).'
+                       : ', and so may the browser itself when the disk runs short of space.');
+  let space = '';
+  if (navigator.storage.estimate) {
+    try {
+      const {usage, quota} = await navigator.storage.estimate();
+      if (quota) space = 'Space: ' + sizeText(usage || 0) + ' used of ' + sizeText(quota) + ' allowed.';
+    } catch (unknown) {
+      // No figures: the rest holds.
+    }
+  }
+  if (store.failure) space += ' The last change could not be kept: ' + store.failure + '.';
+  $('kept-space').textContent = space;
 }
 store.onchange = () => showKept();
 
@@ -1308,11 +1311,18 @@ if (location.protocol === 'file:') {
   // fetched and compiled ahead of their runs: each a task of its own, so
   // that the page answers the user in between.
   setTimeout(openTerminal, 0);
+  // The first program fetched and compiled while the kept folder is read.
+  const asked = location.hash.slice(1);
+  const first = Programs.includes(asked) ? asked : asked === 'printpreview' || asked === 'dbfcheck' ? null
+                                                 : 'const2dbf';
+  if (first) {
+    ProgramRun.compiled(first).catch(() => {});
+    ProgramRun.script(first + '.js').catch(() => {});
+  }
   restoreFolder().catch(() => {}).then(() => {
-    const asked = location.hash.slice(1);
-    if (asked === 'printpreview') choosePreview();
-    else if (asked === 'dbfcheck') chooseCheck();
-    else startRun(Programs.includes(asked) ? asked : 'const2dbf');
+    if (first) startRun(first);
+    else if (asked === 'printpreview') choosePreview();
+    else chooseCheck();
     setTimeout(() => {
       for (const program of Programs) {
         ProgramRun.compiled(program).catch(() => {});
