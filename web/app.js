@@ -30,9 +30,10 @@ function shownName(binary) {
   return fromUtf8.decode(bytesOfBinary(binary));
 }
 
-// The name as every run's folder matches it (host/web/memory_folder.h),
-// by that folder's own code; compiled at once at the first call (the wasm
-// is inside web_names.js), since every call of the folder needs it.
+// The name as every run's folder matches it (host/web/memory_folder.h:
+// letters in either case as Windows folds them), by that folder's own
+// code; compiled at once at the first call (the wasm is inside
+// web_names.js), since every call of the folder needs it.
 let names = null;
 function folderKey(binary) {
   if (!names) {
@@ -40,10 +41,10 @@ function folderKey(binary) {
     createNames(names);
   }
   const size = binary.length;
-  const at = names._malloc(size + 1);
-  names.HEAPU8.set(bytesOfBinary(binary), at);
-  names._folder_matched_name(at, size);
-  const key = binaryOf(names.HEAPU8.subarray(at, at + size));
+  const at = names._malloc(size + 4);
+  names.HEAPU8.set(bytesOfBinary(binary), at + 4);
+  const matched = names._folder_matched_name(at + 4, size, at);
+  const key = binaryOf(names.HEAPU8.subarray(matched, matched + names.HEAPU32[at >> 2]));
   names._free(at);
   return key;
 }

@@ -733,9 +733,24 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertEqual(rows(), ['Sample.KDT', 'OUT.dbf'])
         self.assertEqual(page.shown_size('OUT.dbf'), '17901')
 
-        # Taken out of the folder while a program waits: it is gone for it.
+        # Letters beyond ASCII match in either case too, as on Windows.
+        accented = self.scratch('Échantillon_pH_acidité.kdt')
+        os.makedirs(os.path.dirname(accented), exist_ok=True)
+        shutil.copy(os.path.join(SAMPLES, 'sample.kdt'), accented)
+        page.add_files(accented)
         page.choose('const2dbf')
         page.wait_prompt(KDT_PROMPT, runs=3)
+        page.type('échantillon_ph_acidité.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('ÉTÉ.DBF')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.console()[-12:], b'SUCCESSFUL\r\n')
+        self.assertEqual(len(page.folder_bytes('été.dbf')), 17901)
+        self.assertEqual([name for name, _, _ in page.listing()][-1], 'ÉTÉ.DBF')
+
+        # Taken out of the folder while a program waits: it is gone for it.
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=4)
         DRIVER.find_element(By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"] button.remove').click()
         wait_for('the file gone', lambda: not DRIVER.find_elements(
             By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"]'))
