@@ -144,6 +144,20 @@ class FolderStore {
   async open() {
     if (!navigator.storage || !navigator.storage.getDirectory || !self.FileSystemFileHandle ||
         !('createWritable' in FileSystemFileHandle.prototype)) return [];
+    // One tab at a time keeps the folder: two would each write their own
+    // list over the other's. The lock is held as long as the tab is open.
+    if (navigator.locks) {
+      const locked = await new Promise((resolve) => {
+        navigator.locks.request('working-folder', {ifAvailable: true}, (lock) => {
+          resolve(lock !== null);
+          return lock ? new Promise(() => {}) : null;
+        }).catch(() => resolve(false));
+      });
+      if (!locked) {
+        this.elsewhere = true;
+        return [];
+      }
+    }
     try {
       const top = await navigator.storage.getDirectory();
       this.root = await top.getDirectoryHandle('folder', {create: true});
@@ -281,9 +295,11 @@ function sizeText(bytes) {
 // folder that is kept, the usual case, so that the note is there at once).
 async function showKept() {
   if (!store.kept) {
-    $('kept-where').textContent =
-        'This browser keeps no files for this page (a private window, or its storage is refused): ' +
-        'closing or reloading the tab empties the folder. Download what you want to keep.';
+    $('kept-where').textContent = store.elsewhere
+        ? 'The kept folder is open in another tab of this browser: this tab\'s folder is its own, ' +
+          'and closing or reloading the tab empties it. Download what you want to keep.'
+        : 'This browser keeps no files for this page (a private window, or its storage is refused): ' +
+          'closing or reloading the tab empties the folder. Download what you want to keep.';
     $('kept-risk').textContent = '';
     $('kept-space').textContent = '';
     return;

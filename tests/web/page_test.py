@@ -1046,6 +1046,16 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(marked, ['made.dbf'])
                 self.assertIn('a reload, a closed tab or a restart finds them',
                               DRIVER.find_element(By.ID, 'kept').text)
+        # A second tab of the page meanwhile has a folder of its own, and
+        # says so: it would otherwise write its list over this one's.
+        first_tab = DRIVER.current_window_handle
+        DRIVER.switch_to.new_window('tab')
+        count_violations()
+        second = Page(DRIVER, URL + '#printpreview', DOWNLOADS)
+        self.assertEqual(second.listing(), [])
+        self.assertIn('open in another tab', DRIVER.find_element(By.ID, 'kept').text)
+        DRIVER.close()
+        DRIVER.switch_to.window(first_tab)
         # The next run is given the folder as it was kept.
         page.wait_prompt(DBF_PROMPT, runs=1)
         page.type('made.dbf')
