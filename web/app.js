@@ -200,7 +200,9 @@ class FolderStore {
   changed(key, bytes = true) {
     if (!this.kept) return;
     this.dirty.set(key, this.dirty.get(key) || bytes);
-    if (!this.timer) this.timer = setTimeout(() => this.write(), 100);
+    // While a program runs its files grow batch by batch: each is written
+    // whole, so not at every batch.
+    if (!this.timer) this.timer = setTimeout(() => this.write(), run ? 1000 : 100);
   }
 
   // Whether every change is kept.
