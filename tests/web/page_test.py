@@ -1153,6 +1153,12 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertIn('name too long for the programs (264 bytes, at most 255)', flag)
         self.assertTrue(any('Too long a name for the programs' in line for line in page.said()))
 
+        # A file that cannot be read when it is added (taken away, or
+        # unreadable) is named, with the browser's reason.
+        page.js('addFiles([{name: "gone.kdt", arrayBuffer: () => Promise.reject(new Error("it is gone"))}])')
+        wait_for('the word', lambda: 'Could not read gone.kdt: it is gone' in page.said())
+        self.assertIsNone(page.folder_bytes('gone.kdt'))
+
         # Download all: one .zip of every file, byte for byte; then nothing
         # is marked as existing only here.
         listing = page.listing()
