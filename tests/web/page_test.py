@@ -23,7 +23,6 @@ import datetime
 import gzip
 import io
 import os
-import re
 import shutil
 import socket
 import subprocess
@@ -1538,13 +1537,10 @@ return leaving.defaultPrevented;''')
         self.assertIn('http://', status)
         self.assertNotIn('fail', status)
         self.assertFalse(DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="const2dbf"]').is_enabled())
-        # The browser's own refusals to read the manifest and the preloaded
-        # first program from the disk are all that it reports.
+        # The browser's own refusal to read the manifest from the disk is all
+        # that it reports.
         for message in self.take_log():
-            self.assertTrue('manifest' in message or
-                            any(re.search(r"/%s('| - Failed to load resource)" % re.escape(name), message)
-                                for name in ('const2dbf.wasm', 'const2dbf.js', 'run_worker.js')),
-                            message)
+            self.assertIn('manifest', message)
 
     # ---- Fast on a phone: what the server sends, what the page blocks on.
 
