@@ -35,11 +35,16 @@ function shownName(binary) {
 // code; compiled at once at the first call (the wasm is inside
 // web_names.js), since every call of the folder needs it.
 let names = null;
-function folderKey(binary) {
+function namesModule() {
   if (!names) {
     names = {};
     createNames(names);
   }
+  return names;
+}
+
+function folderKey(binary) {
+  namesModule();
   const size = binary.length;
   const at = names._malloc(size + 4);
   names.HEAPU8.set(bytesOfBinary(binary), at + 4);
@@ -51,8 +56,13 @@ function folderKey(binary) {
 
 // ---- The working folder.
 
-// The longest name, in bytes of UTF-8, that the programs open in the folder.
-const NameLimit = 255;
+// The longest name, in bytes of UTF-8, that the programs open in the
+// folder: their own limit (common/platform.h), from the same module.
+let knownNameLimit = null;
+function nameLimit() {
+  if (knownNameLimit === null) knownNameLimit = namesModule()._folder_name_limit();
+  return knownNameLimit;
+}
 
 class Folder {
   constructor() { this.files = new Map(); }
@@ -387,10 +397,10 @@ function showFolder() {
         mark.textContent = 'not downloaded';
         nameCell.append(' ', mark);
       }
-      if (file.name.length > NameLimit) {
+      if (file.name.length > nameLimit()) {
         const flag = document.createElement('span');
         flag.className = 'mark alarm';
-        flag.textContent = `name too long for the programs (${file.name.length} bytes, at most ${NameLimit}): rename it`;
+        flag.textContent = `name too long for the programs (${file.name.length} bytes, at most ${nameLimit()}): rename it`;
         nameCell.append(' ', flag);
       }
       const size = row.insertCell();
@@ -527,8 +537,8 @@ function nameProblem(name, oldBinary) {
   if (name.includes('/')) return 'The folder holds no folders: a name has no "/".';
   if (name === '.' || name === '..') return 'That name is the folder itself.';
   const binary = binaryOf(utf8.encode(name));
-  if (binary.length > NameLimit) {
-    return `That name is ${binary.length} bytes long; the programs open names of at most ${NameLimit}.`;
+  if (binary.length > nameLimit()) {
+    return `That name is ${binary.length} bytes long; the programs open names of at most ${nameLimit()}.`;
   }
   if (folder.has(binary) && (oldBinary === null || folderKey(binary) !== folderKey(oldBinary))) {
     return 'The folder has a file of that name already.';
@@ -597,7 +607,7 @@ async function addFiles(fileList) {
   }
   showFolder();
   if (added.length > 0) {
-    const long = added.filter((name) => utf8.encode(name).length > NameLimit);
+    const long = added.filter((name) => utf8.encode(name).length > nameLimit());
     tell('Added ' + added.join(', ') + ' to the folder.' +
          (long.length ? ' Too long a name for the programs: ' + long.join(', ') + ' (rename it).' : ''));
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform.h"
 #include "host/web/memory_folder.h"
 
 // The name that the `size` bytes at `name` are matched by: its bytes, kept
@@ -16,4 +17,10 @@ extern "C" __attribute__((used)) const char* folder_matched_name(
   matched = MemoryFolder::MatchedName(std::string_view(name, size));
   *matchedSize = matched.size();
   return matched.data();
+}
+
+// The longest name, in bytes, that the programs open: a longer one is
+// refused, never cut.
+extern "C" __attribute__((used)) std::size_t folder_name_limit() {
+  return MaxNameLength;
 }

@@ -1149,7 +1149,9 @@ document.getElementById('folder-panel').dispatchEvent(
         flag = wait_for('the flag', lambda: page.js(
             'const row = document.querySelector(`#files tr[data-name="${arguments[0]}"]`);'
             'return row && row.querySelector(".alarm") && row.querySelector(".alarm").textContent', long_name))
-        self.assertIn('name too long for the programs (264 bytes, at most 255)', flag)
+        # (the programs' own limit, as the page's names module gives it)
+        self.assertIn('name too long for the programs (264 bytes, at most %d)'
+                      % page.js('return nameLimit()'), flag)
         self.assertTrue(any('Too long a name for the programs' in line for line in page.said()))
 
         # A file that cannot be read when it is added (taken away, or
