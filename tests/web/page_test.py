@@ -1439,6 +1439,12 @@ return box.height > 0 && box.top < innerHeight && box.bottom > 0 && [box.top, in
         self.assertIsNotNone(page.folder_bytes('sample-pcxlaser.png'))
         # The disabled Stop looks disabled.
         self.assertLess(float(page.js('return getComputedStyle(document.getElementById("stop")).opacity')), 1)
+        # The table checker shows no earlier preview either.
+        self.print_on_page(page, 'pcxlaser', 4)
+        self.assertEqual(shown(), ['preview-panel', 'download-prn', 'download-png', 'print',
+                                   'preview-image', 'print-image'])
+        DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="dbfcheck"]').click()
+        self.assertEqual(shown(), [])
 
     def test_a_replaced_run_says_only_that_it_ended(self):
         page = self.open('#pcxdot')
