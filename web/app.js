@@ -1,7 +1,9 @@
 // The page: the four programs in a terminal, the working folder, the print
 // preview and the table checker. Each run is a ProgramRun (host/web/program_run.js) of the
-// program's WebAssembly build; the folder and every file that a run makes
-// stay in this tab until the user downloads them.
+// program's WebAssembly build. The folder is kept in the browser's private
+// storage for this site (the origin private file system), so that a reload,
+// a closed tab or a crash finds it as it was; a file that exists only there
+// is marked until the user downloads it.
 'use strict';
 
 const Programs = ['const2dbf', 'dbf2const', 'pcxdot', 'pcxlaser'];
@@ -28,25 +30,39 @@ function shownName(binary) {
   return fromUtf8.decode(bytesOfBinary(binary));
 }
 
-// The name as every run's folder matches it (host/web/memory_folder.h),
-// by that folder's own code; compiled at once at the first call (the wasm
-// is inside web_names.js), since every call of the folder needs it.
+// The name as every run's folder matches it (host/web/memory_folder.h:
+// letters in either case as Windows folds them), by that folder's own
+// code; compiled at once at the first call (the wasm is inside
+// web_names.js), since every call of the folder needs it.
 let names = null;
-function folderKey(binary) {
+function namesModule() {
   if (!names) {
     names = {};
     createNames(names);
   }
+  return names;
+}
+
+function folderKey(binary) {
+  namesModule();
   const size = binary.length;
-  const at = names._malloc(size + 1);
-  names.HEAPU8.set(bytesOfBinary(binary), at);
-  names._folder_matched_name(at, size);
-  const key = binaryOf(names.HEAPU8.subarray(at, at + size));
+  const at = names._malloc(size + 4);
+  names.HEAPU8.set(bytesOfBinary(binary), at + 4);
+  const matched = names._folder_matched_name(at + 4, size, at);
+  const key = binaryOf(names.HEAPU8.subarray(matched, matched + names.HEAPU32[at >> 2]));
   names._free(at);
   return key;
 }
 
 // ---- The working folder.
+
+// The longest name, in bytes of UTF-8, that the programs open in the
+// folder: their own limit (common/platform.h), from the same module.
+let knownNameLimit = null;
+function nameLimit() {
+  if (knownNameLimit === null) knownNameLimit = namesModule()._folder_name_limit();
+  return knownNameLimit;
+}
 
 class Folder {
   constructor() { this.files = new Map(); }
@@ -54,7 +70,9 @@ class Folder {
   // A file added; replaces one of the same name. `saved`: a copy of it is
   // on the user's disk (a file the user added, a sample), not only here.
   put(binary, bytes, saved = true) {
-    this.files.set(folderKey(binary), {name: binary, parts: [bytes], size: bytes.length, saved});
+    const key = folderKey(binary);
+    this.files.set(key, {name: binary, parts: [bytes], size: bytes.length, saved});
+    store.changed(key);
   }
 
   // A run created (or emptied) a file: it keeps the name it had.
@@ -62,27 +80,40 @@ class Folder {
     const key = folderKey(binary);
     const old = this.files.get(key);
     this.files.set(key, {name: old ? old.name : binary, parts: [], size: 0, saved: false});
+    store.changed(key);
   }
 
   write(binary, bytes) {
-    const file = this.files.get(folderKey(binary));
+    const key = folderKey(binary);
+    const file = this.files.get(key);
     if (!file) return;
     file.parts.push(bytes);
     file.size += bytes.length;
     file.saved = false;
+    store.changed(key);
   }
 
   has(binary) { return this.files.has(folderKey(binary)); }
 
+  get(binary) { return this.files.get(folderKey(binary)) || null; }
+
   saved(binary) {
-    const file = this.files.get(folderKey(binary));
-    if (file) file.saved = true;
+    const key = folderKey(binary);
+    const file = this.files.get(key);
+    if (file && !file.saved) {
+      file.saved = true;
+      store.changed(key, false);
+    }
   }
 
   // Files that exist only here: made by a run and not downloaded since.
   unsaved() { return this.list().filter((file) => !file.saved); }
 
-  remove(binary) { this.files.delete(folderKey(binary)); }
+  remove(binary) {
+    const key = folderKey(binary);
+    this.files.delete(key);
+    store.changed(key);
+  }
 
   bytes(binary) {
     const file = this.files.get(folderKey(binary));
@@ -98,6 +129,155 @@ class Folder {
   forRun() { return this.list().map((file) => [bytesOfBinary(file.name), this.bytes(file.name)]); }
 }
 
+// Where the folder is kept: a folder "folder" of the origin private file
+// system, each file under a number of its own (a program's names are any
+// bytes), and "folder.json" listing them in order with their names and
+// whether they were downloaded. Changes are written a moment after they
+// are made, one batch at a time, each file whole and the list last:
+// createWritable() replaces a file only when it is closed, so a crash
+// leaves each file and the list as they were before or after.
+class FolderStore {
+  constructor() {
+    this.root = null;      // the storage's folder, once open
+    this.kept = false;     // the folder is kept across visits
+    this.persisted = false;
+    this.ids = new Map();  // folder key -> number of its stored file
+    this.nextId = 1;
+    this.dirty = new Map(); // folder key -> whether its bytes changed
+    this.writing = null;   // the batch being written
+    this.failure = null;
+    this.onchange = () => {};
+  }
+
+  // Opens the storage and gives back the files kept there (none where the
+  // browser keeps nothing for the page: a private window, an old browser).
+  async open() {
+    if (!navigator.storage || !navigator.storage.getDirectory || !self.FileSystemFileHandle ||
+        !('createWritable' in FileSystemFileHandle.prototype)) return [];
+    // One tab at a time keeps the folder: two would each write their own
+    // list over the other's. The lock is held as long as the tab is open.
+    if (navigator.locks) {
+      const locked = await new Promise((resolve) => {
+        navigator.locks.request('working-folder', {ifAvailable: true}, (lock) => {
+          resolve(lock !== null);
+          return lock ? new Promise(() => {}) : null;
+        }).catch(() => resolve(false));
+      });
+      if (!locked) {
+        this.elsewhere = true;
+        return [];
+      }
+    }
+    try {
+      const top = await navigator.storage.getDirectory();
+      this.root = await top.getDirectoryHandle('folder', {create: true});
+      this.kept = true;
+      this.persisted = navigator.storage.persisted ? await navigator.storage.persisted() : false;
+      return await this.read();
+    } catch (error) {
+      this.root = null;
+      this.kept = false;
+      this.failure = String(error.message || error);
+      return [];
+    }
+  }
+
+  async read() {
+    let list = [];
+    try {
+      const listed = await (await this.root.getFileHandle('folder.json')).getFile();
+      list = JSON.parse(await listed.text()).files || [];
+    } catch (missing) {
+      list = [];  // a new folder
+    }
+    const files = [];
+    for (const entry of list) {
+      try {
+        const file = await (await this.root.getFileHandle('f' + entry.id)).getFile();
+        files.push({name: entry.name, bytes: new Uint8Array(await file.arrayBuffer()),
+                    saved: entry.saved, id: entry.id});
+        this.nextId = Math.max(this.nextId, entry.id + 1);
+      } catch (lost) {
+        // Listed but not there: its removal was under way.
+      }
+    }
+    return files;
+  }
+
+  adopt(key, id) { this.ids.set(key, id); }
+
+  // A file of the folder changed (`bytes`: its bytes, not only its mark).
+  changed(key, bytes = true) {
+    if (!this.kept) return;
+    this.dirty.set(key, this.dirty.get(key) || bytes);
+    // While a program runs its files grow batch by batch: each is written
+    // whole, so not at every batch.
+    if (!this.timer) this.timer = setTimeout(() => this.write(), run ? 1000 : 100);
+  }
+
+  // Whether every change is kept.
+  get settled() { return this.dirty.size === 0 && !this.writing; }
+
+  async write() {
+    this.timer = null;
+    if (this.writing) {
+      await this.writing;
+      if (this.dirty.size > 0 && !this.timer) this.timer = setTimeout(() => this.write(), 0);
+      return;
+    }
+    const batch = this.dirty;
+    this.dirty = new Map();
+    this.writing = (async () => {
+      try {
+        for (const [key, bytes] of batch) {
+          const file = folder.files.get(key);
+          if (!file) {
+            const id = this.ids.get(key);
+            this.ids.delete(key);
+            if (id) await this.root.removeEntry('f' + id).catch(() => {});
+            continue;
+          }
+          if (!this.ids.has(key)) this.ids.set(key, this.nextId++);
+          if (!bytes) continue;
+          const writable = await (await this.root.getFileHandle('f' + this.ids.get(key),
+                                                                {create: true})).createWritable();
+          await writable.write(folder.bytes(file.name));
+          await writable.close();
+        }
+        const files = folder.list().map((file) => ({
+          id: this.ids.get(folderKey(file.name)), name: file.name, saved: file.saved}))
+            .filter((entry) => entry.id);
+        const writable = await (await this.root.getFileHandle('folder.json', {create: true}))
+            .createWritable();
+        await writable.write(JSON.stringify({files}));
+        await writable.close();
+        this.failure = null;
+      } catch (error) {
+        this.failure = String(error.message || error);
+        for (const [key, bytes] of batch) this.dirty.set(key, this.dirty.get(key) || bytes);
+      }
+    })();
+    await this.writing;
+    this.writing = null;
+    this.onchange();
+    if (this.dirty.size > 0 && !this.timer) this.timer = setTimeout(() => this.write(), this.failure ? 2000 : 0);
+  }
+
+  // Asks the browser to keep the folder when space is short (once).
+  async persist() {
+    if (!this.kept || this.persisted || this.asked || !navigator.storage.persist) return;
+    this.asked = true;
+    try {
+      this.persisted = await navigator.storage.persist();
+    } catch (refused) {
+      this.persisted = false;
+    }
+    this.onchange();
+  }
+}
+
+const store = new FolderStore();
+
 function joinBytes(parts, size) {
   const all = new Uint8Array(size);
   let at = 0;
@@ -109,6 +289,49 @@ function joinBytes(parts, size) {
 }
 
 const folder = new Folder();
+
+// What the page says of where the files are and what would lose them.
+function sizeText(bytes) {
+  if (bytes < 1000) return bytes + ' bytes';
+  const units = ['kB', 'MB', 'GB', 'TB'];
+  let value = bytes / 1000;
+  let unit = 0;
+  while (value >= 1000 && unit < units.length - 1) {
+    value /= 1000;
+    unit++;
+  }
+  return value.toFixed(value < 10 ? 1 : 0) + ' ' + units[unit];
+}
+
+// The note's words for the storage's state (index.html holds those of a
+// folder that is kept, the usual case, so that the note is there at once).
+async function showKept() {
+  if (!store.kept) {
+    $('kept-where').textContent = store.elsewhere
+        ? 'The kept folder is open in another tab of this browser: this tab\'s folder is its own, ' +
+          'and closing or reloading the tab empties it. Download what you want to keep.'
+        : 'This browser keeps no files for this page (a private window, or its storage is refused): ' +
+          'closing or reloading the tab empties the folder. Download what you want to keep.';
+    $('kept-risk').textContent = '';
+    $('kept-space').textContent = '';
+    return;
+  }
+  $('kept-risk').textContent = 'Clearing this site\'s data in the browser loses them' +
+      (store.persisted ? ' (the browser has agreed to keep them when space runs short).'
+                       : ', and so may the browser itself when the disk runs short of space.');
+  let space = '';
+  if (navigator.storage.estimate) {
+    try {
+      const {usage, quota} = await navigator.storage.estimate();
+      if (quota) space = 'Space: ' + sizeText(usage || 0) + ' used of ' + sizeText(quota) + ' allowed.';
+    } catch (unknown) {
+      // No figures: the rest holds.
+    }
+  }
+  if (store.failure) space += ' The last change could not be kept: ' + store.failure + '.';
+  $('kept-space').textContent = space;
+}
+store.onchange = () => showKept();
 
 function download(name, bytes, type) {
   const url = URL.createObjectURL(new Blob([bytes], {type: type || 'application/octet-stream'}));
@@ -127,13 +350,20 @@ function downloadFile(name, bytes, type) {
   folder.saved(binaryOf(utf8.encode(name)));
 }
 
-// The names of a print's stream and picture: pcxdot.prn and pcxdot.png,
-// then pcxdot-2.prn and pcxdot-2.png, and so on.
-function printNames(program) {
+// The names of a print's stream and picture, after the image and the
+// program: sample-pcxdot.prn and sample-pcxdot.png, then sample-pcxdot-2.prn
+// and so on; a print stopped part-way (Ctrl-C, Stop, another program
+// chosen) is sample-pcxdot-stopped.prn. `image`: the name typed at the
+// program's question, as the folder keeps it where it has it.
+function printNames(program, image, stopped) {
+  const kept = image === null ? null : folder.get(binaryOf(utf8.encode(image)));
+  const named = kept ? shownName(kept.name) : image || '';
+  const stem = named.replace(/\.[^.]*$/, '') || named;
+  const base = (stem ? stem + '-' : '') + program + (stopped ? '-stopped' : '');
   for (let number = 1; ; number++) {
-    const base = program + (number === 1 ? '' : '-' + number);
-    const prn = base + '.prn';
-    const png = base + '.png';
+    const numbered = base + (number === 1 ? '' : '-' + number);
+    const prn = numbered + '.prn';
+    const png = numbered + '.png';
     if (!folder.has(binaryOf(utf8.encode(prn))) && !folder.has(binaryOf(utf8.encode(png)))) {
       return {prn, png};
     }
@@ -150,10 +380,29 @@ function showFolder() {
     body.textContent = '';
     const files = folder.list();
     $('no-files').hidden = files.length > 0;
+    $('download-all').disabled = $('remove-all').disabled = files.length === 0;
+    const unsaved = files.filter((file) => !file.saved).length;
+    $('unsaved-count').textContent = unsaved === 0 ? ''
+        : unsaved + (unsaved === 1 ? ' file exists' : ' files exist') + ' only here (not downloaded).';
     for (const file of files) {
+      const shown = shownName(file.name);
       const row = body.insertRow();
-      row.dataset.name = shownName(file.name);
-      row.insertCell().textContent = shownName(file.name);
+      row.dataset.name = shown;
+      const nameCell = row.insertCell();
+      nameCell.textContent = shown;
+      if (!file.saved) {
+        row.classList.add('unsaved');
+        const mark = document.createElement('span');
+        mark.className = 'mark';
+        mark.textContent = 'not downloaded';
+        nameCell.append(' ', mark);
+      }
+      if (file.name.length > nameLimit()) {
+        const flag = document.createElement('span');
+        flag.className = 'mark alarm';
+        flag.textContent = `name too long for the programs (${file.name.length} bytes, at most ${nameLimit()}): rename it`;
+        nameCell.append(' ', flag);
+      }
       const size = row.insertCell();
       size.className = 'size';
       size.textContent = String(file.size);
@@ -161,42 +410,207 @@ function showFolder() {
       get.href = '#';
       get.className = 'download';
       get.textContent = 'download';
-      get.setAttribute('aria-label', 'download ' + shownName(file.name));
+      get.setAttribute('aria-label', 'download ' + shown);
       get.onclick = (event) => {
         event.preventDefault();
-        download(shownName(file.name), folder.bytes(file.name));
+        download(shown, folder.bytes(file.name));
         folder.saved(file.name);
+        showFolder();
       };
       row.insertCell().appendChild(get);
+      const actions = row.insertCell();
+      actions.className = 'actions';
+      const rename = document.createElement('button');
+      rename.type = 'button';
+      rename.className = 'rename';
+      rename.textContent = 'rename';
+      rename.setAttribute('aria-label', 'rename ' + shown);
+      rename.onclick = () => renameFile(file.name);
       const drop = document.createElement('button');
       drop.type = 'button';
       drop.className = 'remove';
       drop.textContent = '×';
       drop.title = 'remove from the folder';
-      drop.setAttribute('aria-label', 'remove ' + shownName(file.name));
-      drop.onclick = () => {
-        folder.remove(file.name);
-        if (run) run.remove(bytesOfBinary(file.name));
-        showFolder();
-      };
-      row.insertCell().appendChild(drop);
+      drop.setAttribute('aria-label', 'remove ' + shown);
+      drop.onclick = () => removeFile(file.name);
+      actions.append(rename, drop);
     }
     showPreviewChoices();
     showCheckChoices();
   });
 }
 
+// Asks the user, in the page's own dialog: true for `yes`, false for `no`
+// (or Escape). `field`: a text to edit, whose value then comes back instead
+// of true.
+function ask(message, yes, no = 'Cancel', field = null) {
+  const dialog = $('ask');
+  $('ask-text').textContent = message;
+  $('ask-yes').textContent = yes;
+  $('ask-no').textContent = no;
+  const input = $('ask-field');
+  $('ask-field-label').hidden = field === null;
+  input.value = field === null ? '' : field;
+  const before = document.activeElement;
+  return new Promise((resolve) => {
+    const close = (answer) => {
+      dialog.onclose = null;
+      $('ask-form').onsubmit = null;
+      $('ask-no').onclick = null;
+      if (dialog.open) dialog.close();
+      if (before && before.isConnected) before.focus();
+      resolve(answer);
+    };
+    $('ask-form').onsubmit = (event) => {
+      event.preventDefault();
+      close(field === null ? true : input.value);
+    };
+    $('ask-no').onclick = () => close(false);
+    // Escape closes it; a close event of an earlier question, which comes
+    // a moment after, is not this one's.
+    dialog.onclose = () => {
+      if (!dialog.open) close(false);
+    };
+    dialog.showModal();
+    if (field !== null) {
+      input.focus();
+      input.select();
+    } else {
+      $('ask-yes').focus();
+    }
+  });
+}
+
+// The page's word on what it did, read out by a screen reader (the log).
+function tell(text) {
+  log.say((atLineStart ? '' : '\n') + text + '\n');
+  setNotice(text);
+}
+
+function setNotice(text, undo = null) {
+  $('notice').textContent = text;
+  $('undo').hidden = !undo;
+  $('undo').onclick = undo && (() => {
+    $('undo').hidden = true;
+    undo();
+  });
+}
+
+// A file taken out of the folder, with a way back.
+function removeFile(binary) {
+  const file = folder.get(binary);
+  if (!file) return;
+  const bytes = folder.bytes(binary);
+  folder.remove(binary);
+  if (run) run.remove(bytesOfBinary(binary));
+  showFolder();
+  const shown = shownName(binary);
+  tell('Removed ' + shown + ' from the folder.');
+  setNotice('Removed ' + shown + '.', () => {
+    if (folder.has(binary)) return;
+    folder.put(binary, bytes, file.saved);
+    if (run) run.put(bytesOfBinary(binary), bytes);
+    showFolder();
+    tell('Put back ' + shown + '.');
+  });
+}
+
+async function removeAll() {
+  const files = folder.list();
+  if (files.length === 0) return;
+  const unsaved = files.filter((file) => !file.saved).length;
+  const sure = await ask('Remove all ' + files.length + ' files from the folder?' +
+                         (unsaved ? ' ' + unsaved + ' of them exist only here (not downloaded) and are lost.' : ''),
+                         'Remove all');
+  if (!sure) return;
+  for (const file of files) {
+    folder.remove(file.name);
+    if (run) run.remove(bytesOfBinary(file.name));
+  }
+  showFolder();
+  tell('Removed all ' + files.length + ' files from the folder.');
+}
+
+// The name a file may be given in the folder, or why not.
+function nameProblem(name, oldBinary) {
+  if (name.length === 0) return 'A name is needed.';
+  if (name.includes('/')) return 'The folder holds no folders: a name has no "/".';
+  if (name === '.' || name === '..') return 'That name is the folder itself.';
+  const binary = binaryOf(utf8.encode(name));
+  if (binary.length > nameLimit()) {
+    return `That name is ${binary.length} bytes long; the programs open names of at most ${nameLimit()}.`;
+  }
+  if (folder.has(binary) && (oldBinary === null || folderKey(binary) !== folderKey(oldBinary))) {
+    return 'The folder has a file of that name already.';
+  }
+  return null;
+}
+
+async function renameFile(binary) {
+  let name = shownName(binary);
+  let problem = null;
+  for (;;) {
+    const asked = await ask((problem ? problem + ' ' : '') + 'New name of ' + shownName(binary) + ':',
+                            'Rename', 'Cancel', name);
+    if (asked === false) return;
+    name = asked;
+    problem = nameProblem(name, binary);
+    if (!problem) break;
+  }
+  const file = folder.get(binary);
+  if (!file) return;
+  const newBinary = binaryOf(utf8.encode(name));
+  if (newBinary === binary) return;
+  const bytes = folder.bytes(binary);
+  folder.remove(binary);
+  folder.put(newBinary, bytes, file.saved);
+  if (run) {
+    run.remove(bytesOfBinary(binary));
+    run.put(bytesOfBinary(newBinary), bytes);
+  }
+  showFolder();
+  tell('Renamed ' + shownName(binary) + ' to ' + name + '.');
+}
+
 // A file the user added: into the folder, and into a running program's.
-function putFile(name, bytes) {
-  folder.put(binaryOf(name), bytes);
+// One of that name that exists only here is replaced only if the user says
+// so; false when it is kept instead.
+async function putFile(name, bytes, saved = true) {
+  const binary = binaryOf(name);
+  const old = folder.get(binary);
+  if (old && !old.saved) {
+    const sure = await ask(shownName(old.name) + ' exists only here (not downloaded). Replace it with the ' +
+                           'new ' + shownName(binary) + ' (' + bytes.length + ' bytes)?',
+                           'Replace', 'Keep the old one');
+    if (!sure) {
+      tell('Kept ' + shownName(old.name) + '; ' + shownName(binary) + ' was not added.');
+      return false;
+    }
+  }
+  folder.put(binary, bytes, saved);
   if (run) run.put(name, bytes);
+  return true;
 }
 
 async function addFiles(fileList) {
+  store.persist();
+  const added = [];
   for (const file of fileList) {
-    putFile(utf8.encode(file.name), new Uint8Array(await file.arrayBuffer()));
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      tell('Could not read ' + file.name + ': ' + (error.message || error));
+      continue;
+    }
+    if (await putFile(utf8.encode(file.name), bytes)) added.push(file.name);
   }
   showFolder();
+  if (added.length > 0) {
+    const long = added.filter((name) => utf8.encode(name).length > nameLimit());
+    tell('Added ' + added.join(', ') + ' to the folder.' +
+         (long.length ? ' Too long a name for the programs: ' + long.join(', ') + ' (rename it).' : ''));
+  }
   backToProgram();
 }
 
@@ -207,13 +621,55 @@ function backToProgram() {
 }
 
 async function addSamples() {
+  store.persist();
+  const added = [];
   for (const name of Samples) {
     const response = await fetch('samples/' + name);
     if (!response.ok) continue;
-    putFile(utf8.encode(name), new Uint8Array(await response.arrayBuffer()));
+    if (await putFile(utf8.encode(name), new Uint8Array(await response.arrayBuffer()))) added.push(name);
   }
   showFolder();
+  if (added.length > 0) tell('Added ' + added.join(', ') + ' to the folder.');
   backToProgram();
+}
+
+// Every file of the folder in one .zip (by fflate, loaded at the first
+// use); every file is then downloaded.
+let zipper = null;
+function zipLibrary() {
+  zipper = zipper || new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'vendor/fflate.js';
+    script.onload = () => resolve(self.fflate);
+    script.onerror = () => {
+      zipper = null;
+      reject(new Error('vendor/fflate.js could not be loaded'));
+    };
+    document.head.appendChild(script);
+  });
+  return zipper;
+}
+
+async function downloadAll() {
+  const files = folder.list();
+  if (files.length === 0) return;
+  let fflate;
+  try {
+    fflate = await zipLibrary();
+  } catch (error) {
+    tell('Cannot make the .zip: ' + error.message);
+    return;
+  }
+  const entries = {};
+  const now = new Date();
+  for (const file of files) entries[shownName(file.name)] = [folder.bytes(file.name), {mtime: now}];
+  const zip = fflate.zipSync(entries, {level: 6});
+  const day = now.getFullYear() + '-' + String(now.getMonth() + 1).padStart(2, '0') + '-' +
+              String(now.getDate()).padStart(2, '0');
+  download('folder-' + day + '.zip', zip, 'application/zip');
+  for (const file of files) folder.saved(file.name);
+  showFolder();
+  tell('Downloaded all ' + files.length + ' files as folder-' + day + '.zip.');
 }
 
 // ---- The terminal and its line editing, as a terminal's own: typed
@@ -359,7 +815,10 @@ let line = [];        // the characters typed since the last line end
 let lastWasCr = false;
 
 function sendLine(text, ending) {
-  if (run) run.input(utf8.encode(text + ending));
+  if (!run) return;
+  run.input(utf8.encode(text + ending));
+  const record = state.lastRun;
+  if (record) record.answers.push(text);
 }
 
 function typed(data) {
@@ -452,7 +911,7 @@ function startRun(program) {
     state.lastRun.console = [];
     state.lastRun.printer = [];
   }
-  const record = {program, console: [], printer: [], code: null, failure: null,
+  const record = {program, console: [], printer: [], code: null, failure: null, answers: [], made: [],
                   startedAt: performance.now(), firstOutputAt: null, endedAt: null};
   state.runs.push(record);
   show(dim('$ ' + program) + '\r\n');
@@ -481,6 +940,9 @@ function applyChanges(record, ops) {
         break;
       case 'create':
         folder.create(op[1]);
+        if (!record.made.includes(shownName(folder.get(op[1]).name))) {
+          record.made.push(shownName(folder.get(op[1]).name));
+        }
         filesChanged = true;
         break;
       case 'write':
@@ -516,12 +978,16 @@ function ended(thisRun, record, code, failure) {
   // Its end on a line of its own, after whatever the run wrote.
   show((atLineStart ? '' : '\r\n') + dim('[' + record.program + ' ' + how + ']') + '\r\n\r\n');
   log.say((atLineStart ? '' : '\n') + '[' + record.program + ' ' + how + ']\n');
+  if (record.made.length > 0) tell('Made in the folder: ' + record.made.join(', ') + '.');
   if (PrintingPrograms.has(record.program)) {
     const stream = joinBytes(record.printer, record.printer.reduce((n, part) => n + part.length, 0));
     record.printer = [stream];
     // What was sent to the printer stays in the folder, under a name that
     // no earlier print (nor a file of the user's) has; with it the picture.
-    const names = stream.length > 0 ? printNames(record.program) : null;
+    const names = stream.length > 0
+        ? printNames(record.program, record.answers.length > 0 ? record.answers[0] : null,
+                     code === 255 || failure !== null)
+        : null;
     if (names) {
       folder.put(binaryOf(utf8.encode(names.prn)), stream, false);
       showFolder();
@@ -647,6 +1113,8 @@ async function showPreview(name, bytes, pngName) {
     $('preview-message').hidden = false;
     $('preview-message').textContent = 'printpreview: ' + name + result.message;
     state.preview = {name, message: $('preview-message').textContent};
+    tell($('preview-message').textContent);
+    bringIntoView($('preview-panel'));
     return;
   }
   const picture = pngName || name.replace(/\.[^.]*$/, '') + '.png';
@@ -679,6 +1147,16 @@ async function showPreview(name, bytes, pngName) {
   };
   $('print').hidden = false;
   state.preview = {name, width: result.width, height: result.height};
+  tell('The page that ' + $('preview-info').textContent + (pngName ? '; its picture is ' + pngName + ' in the folder.' : '.'));
+  bringIntoView($('preview-panel'));
+}
+
+// On a narrow screen the panel is below the terminal: it is brought up to
+// where the user sees it.
+function bringIntoView(element) {
+  if (!window.matchMedia('(max-width: 60em)').matches) return;
+  const box = element.getBoundingClientRect();
+  if (box.top >= window.innerHeight || box.bottom <= 0) element.scrollIntoView({block: 'start'});
 }
 
 // The folder's files as the choices of `select`, the one chosen kept where
@@ -726,6 +1204,7 @@ function showCheckChoices() {
 function chooseCheck() {
   if (run) interrupt();
   choose('dbfcheck');
+  clearPreview();
   $('preview-chooser').hidden = true;
   $('check-chooser').hidden = false;
   $('stop').disabled = true;
@@ -764,15 +1243,19 @@ async function runCheck(repair) {
     const [code, reportAt, reportSize, mended, tableAt, tableSize] = module.HEAPU32.slice(at, at + 6);
     report = fromUtf8.decode(module.HEAPU8.slice(reportAt, reportAt + reportSize));
     status = code;
-    if (mended) {
-      // A whole new table in place of any file of that name.
-      putFile(utf8.encode(outName), module.HEAPU8.slice(tableAt, tableAt + tableSize));
-      showFolder();
-    }
+    const table = mended ? module.HEAPU8.slice(tableAt, tableAt + tableSize) : null;
     for (const pointer of [data, nameAt, outAt]) module._free(pointer);
+    // A whole new table in place of any file of that name: it exists only
+    // here until downloaded.
+    if (table && !(await putFile(utf8.encode(outName), table, false))) {
+      status = 2;
+      report += 'dbfcheck: ' + outName + ' was kept as it was: nothing was written\n';
+    }
+    showFolder();
   }
   show(report.replace(/\n/g, '\r\n'));
   show(dim('[dbfcheck ended, exit code ' + status + ']') + '\r\n\r\n');
+  log.say(report + '[dbfcheck ended, exit code ' + status + ']\n');
   setStatus('dbfcheck ended, exit code ' + status);
   state.check = {name, repair, status, report};
 }
@@ -802,6 +1285,8 @@ $('pick').onchange = (event) => {
   event.target.value = '';
 };
 $('samples').onclick = addSamples;
+$('download-all').onclick = downloadAll;
+$('remove-all').onclick = removeAll;
 const drop = $('folder-panel');
 drop.addEventListener('dragover', (event) => {
   event.preventDefault();
@@ -819,13 +1304,25 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
-// Reloading or leaving the page empties the folder: the browser asks
-// first while it holds files that a run made and nobody downloaded.
+// Leaving the page while it holds files that exist only here and are not
+// (yet) kept in the browser's storage: the browser asks first.
 window.addEventListener('beforeunload', (event) => {
-  if (folder.unsaved().length === 0) return;
+  if (folder.unsaved().length === 0 || (store.kept && store.settled && !store.failure)) return;
   event.preventDefault();
   event.returnValue = '';
 });
+
+// The folder as it was kept, before the first run is given it.
+async function restoreFolder() {
+  const files = await store.open();
+  for (const file of files) {
+    folder.files.set(folderKey(file.name), {name: file.name, parts: [file.bytes],
+                                            size: file.bytes.length, saved: file.saved});
+    store.adopt(folderKey(file.name), file.id);
+  }
+  showFolder();
+  showKept();
+}
 
 showFolder();
 if (location.protocol === 'file:') {
@@ -843,11 +1340,18 @@ if (location.protocol === 'file:') {
   // fetched and compiled ahead of their runs: each a task of its own, so
   // that the page answers the user in between.
   setTimeout(openTerminal, 0);
-  setTimeout(() => {
-    const asked = location.hash.slice(1);
-    if (asked === 'printpreview') choosePreview();
-    else if (asked === 'dbfcheck') chooseCheck();
-    else startRun(Programs.includes(asked) ? asked : 'const2dbf');
+  // The first program fetched and compiled while the kept folder is read.
+  const asked = location.hash.slice(1);
+  const first = Programs.includes(asked) ? asked : asked === 'printpreview' || asked === 'dbfcheck' ? null
+                                                 : 'const2dbf';
+  if (first) {
+    ProgramRun.compiled(first).catch(() => {});
+    ProgramRun.script(first + '.js').catch(() => {});
+  }
+  restoreFolder().catch(() => {}).then(() => {
+    if (first) startRun(first);
+    else if (asked === 'printpreview') choosePreview();
+    else chooseCheck();
     setTimeout(() => {
       for (const program of Programs) {
         ProgramRun.compiled(program).catch(() => {});
@@ -856,5 +1360,5 @@ if (location.protocol === 'file:') {
       setTimeout(previewModule, 0);
       setTimeout(checkModule, 0);
     }, 0);
-  }, 0);
+  });
 }

@@ -1,6 +1,8 @@
 #include "host/web/memory_folder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 #include "common/dos_errors.h"
 
@@ -8,15 +10,111 @@ namespace {
 
 using namespace DosError;
 
-char Folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// Letters whose capital is `delta` away: every `step`-th code point from
+// `first` to `last`.
+struct UpcaseRun {
+  char32_t first;
+  char32_t last;
+  int step;
+  int delta;
+};
+
+constexpr UpcaseRun kUpcase[] = {
+#include "host/web/upcase_table.inc"
+};
+
+char32_t Upcased(char32_t point) {
+  if (point >= U'a' && point <= U'z') return point - U'a' + U'A';
+  const auto after = std::upper_bound(
+      std::begin(kUpcase), std::end(kUpcase), point,
+      [](char32_t p, const UpcaseRun& run) { return p < run.first; });
+  if (after == std::begin(kUpcase)) return point;
+  const UpcaseRun& run = *(after - 1);
+  if (point > run.last ||
+      (point - run.first) % static_cast<char32_t>(run.step) != 0) {
+    return point;
+  }
+  return static_cast<char32_t>(static_cast<std::int32_t>(point) + run.delta);
+}
+
+// The code point of the UTF-8 sequence at `at` in `text`, and its length:
+// 0 for a byte that begins no well-formed sequence (a stray byte, a cut or
+// overlong sequence, a surrogate), which is then kept as it is.
+std::size_t Decoded(std::string_view text, std::size_t at, char32_t& point) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned lead = byte(at);
+  std::size_t length = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    point = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    point = lead & 0x1F;
+    least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    point = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    point = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    point = (point << 6) | (byte(at + i) & 0x3F);
+  }
+  if (point < least || point > 0x10FFFF ||
+      (point >= 0xD800 && point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t point) {
+  const auto add = [&](unsigned value) {
+    out.push_back(static_cast<char>(value));
+  };
+  if (point < 0x80) {
+    add(static_cast<unsigned>(point));
+  } else if (point < 0x800) {
+    add(0xC0 | static_cast<unsigned>(point >> 6));
+    add(0x80 | static_cast<unsigned>(point & 0x3F));
+  } else if (point < 0x10000) {
+    add(0xE0 | static_cast<unsigned>(point >> 12));
+    add(0x80 | static_cast<unsigned>((point >> 6) & 0x3F));
+    add(0x80 | static_cast<unsigned>(point & 0x3F));
+  } else {
+    add(0xF0 | static_cast<unsigned>(point >> 18));
+    add(0x80 | static_cast<unsigned>((point >> 12) & 0x3F));
+    add(0x80 | static_cast<unsigned>((point >> 6) & 0x3F));
+    add(0x80 | static_cast<unsigned>(point & 0x3F));
+  }
 }
 
 }  // namespace
 
 std::string MemoryFolder::MatchedName(std::string_view name) {
-  std::string matched(name);
-  std::transform(matched.begin(), matched.end(), matched.begin(), Folded);
+  std::string matched;
+  matched.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    char32_t point = 0;
+    const std::size_t length = Decoded(name, at, point);
+    if (length == 0) {
+      matched.push_back(name[at]);
+      ++at;
+      continue;
+    }
+    AppendUtf8(matched, Upcased(point));
+    at += length;
+  }
   return matched;
 }
 
@@ -39,11 +137,7 @@ int MemoryFolder::OpenError(NameKind kind) {
 
 bool MemoryFolder::NameOrder::operator()(const std::string& a,
                                          const std::string& b) const {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(Folded(x)) <
-               static_cast<unsigned char>(Folded(y));
-      });
+  return MatchedName(a) < MatchedName(b);
 }
 
 MemoryFolder::NameKind MemoryFolder::Classify(std::string_view name,

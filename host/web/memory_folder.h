@@ -2,9 +2,10 @@
 // user added to the page, and those that the program creates, in memory.
 //
 // One flat folder, as a user's folder of downloads is: a name is a file in
-// it or nothing. Names are the bytes the program passes; letters A to Z
-// match a to z, as on the DOS, Windows and macOS file systems that the
-// page's users know, and a file keeps the name it was first given. Every
+// it or nothing. Names are the bytes the program passes; a letter matches
+// its capital as on the Windows file systems that the page's users know
+// (a and A, é and É, ω and Ω: UTF-8 letters one by one, never one into two),
+// and a file keeps the name it was first given. Every
 // file that is created or written is reported to an observer, so that the
 // page holds the same files while the program runs.
 //
@@ -36,9 +37,10 @@ class MemoryFolder {
                          std::size_t size) = 0;
   };
 
-  // The name as the folder matches it: A to Z made a to z, every other
-  // byte as it is. Two names lead to one file when these are equal; the
-  // page keys its own copy of the folder by it.
+  // The name as the folder matches it: each letter of its UTF-8 made its
+  // capital (host/web/upcase_table.inc, and a to z), every byte that is
+  // no well-formed UTF-8 as it is. Two names lead to one file when these
+  // are equal; the page keys its own copy of the folder by it.
   static std::string MatchedName(std::string_view name);
 
   // `observer` may be null; it must outlive the folder otherwise.
@@ -77,7 +79,7 @@ class MemoryFolder {
   std::size_t OpenHandles() const { return handles_.size(); }
 
  private:
-  // Orders names with A to Z taken as a to z.
+  // Orders names by their matched names.
   struct NameOrder {
     bool operator()(const std::string& a, const std::string& b) const;
   };

@@ -248,17 +248,31 @@ TEST(MemoryFolder, OpenFilesKeepTheirBytesWhateverTheFolderBecomes) {
 
 }  // namespace
 
-// Only A to Z are folded: the other bytes, those of a UTF-8 name among
-// them, stay as they are, so that "É" and "é" are two files.
-TEST(MemoryFolder, MatchedNameFoldsOnlyAToZ) {
+// Letters are folded as Windows folds them, each into its capital: ASCII,
+// accented Latin, Greek, Cyrillic; never one letter into two (ß), never
+// another letter into ASCII (dotless ı), and bytes that are no UTF-8 as
+// they are.
+TEST(MemoryFolder, MatchedNameFoldsLettersAsWindowsDoes) {
   constexpr struct {
     const char* name;
     const char* matched;
   } cases[] = {
-      {"PCXDOT.PRN", "pcxdot.prn"},
-      {"Sample-2.Pcx", "sample-2.pcx"},
-      {"@[`{Z_a", "@[`{z_a"},
-      {"\xC3\x89T\xC3\xA9", "\xC3\x89t\xC3\xA9"},
+      {"pcxdot.prn", "PCXDOT.PRN"},
+      {"Sample-2.Pcx", "SAMPLE-2.PCX"},
+      {"@[`{z_a", "@[`{Z_A"},
+      // é É, à, ÿ to Ÿ (U+0178), µ to Greek Μ
+      {"\xC3\xA9t\xC3\x89", "\xC3\x89T\xC3\x89"},
+      {"\xC3\xA0\xC3\xBF\xC2\xB5", "\xC3\x80\xC5\xB8\xCE\x9C"},
+      // Greek ω ς, Cyrillic я, Armenian ա (U+0561), the Latin ǆ (U+01C6)
+      {"\xCF\x89\xCF\x82\xD1\x8F\xD5\xA1\xC7\x86",
+       "\xCE\xA9\xCE\xA3\xD0\xAF\xD4\xB1\xC7\x84"},
+      // ß stays, ı stays (no folding into ASCII), digits and CJK stay
+      {"\xC3\x9F\xC4\xB1" "7\xE6\x97\xA5", "\xC3\x9F\xC4\xB1" "7\xE6\x97\xA5"},
+      // a stray byte, a cut sequence, an overlong 'a', a surrogate
+      {"a\xE9" "b", "A\xE9" "B"},
+      {"a\xC3", "A\xC3"},
+      {"\xC1\xA1", "\xC1\xA1"},
+      {"\xED\xA0\x80x", "\xED\xA0\x80X"},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -266,8 +280,11 @@ TEST(MemoryFolder, MatchedNameFoldsOnlyAToZ) {
   }
   // The folder itself matches names so.
   MemoryFolder folder(nullptr);
-  PutText(folder, "\xC3\x89T\xC3\xA9.txt", "x");
+  PutText(folder, "\xC3\x89" "chantillon_pH_acidit\xC3\xA9.kdt", "x");
   std::uint64_t size = 0;
-  EXPECT_EQ(folder.FindFirst("\xC3\x89t\xC3\xA9.TXT", size), 0);
-  EXPECT_EQ(folder.FindFirst("\xC3\xA9t\xC3\xA9.txt", size), FileNotFound);
+  EXPECT_EQ(folder.FindFirst("\xC3\xA9" "chantillon_ph_acidit\xC3\xA9.kdt", size), 0);
+  EXPECT_EQ(folder.FindFirst("\xC3\x89" "CHANTILLON_PH_ACIDIT\xC3\x89.KDT", size), 0);
+  EXPECT_EQ(folder.FindFirst("echantillon_ph_acidite.kdt", size), FileNotFound);
+  EXPECT_EQ(folder.StoredName("\xC3\xA9" "CHANTILLON_PH_ACIDIT\xC3\xA9.kdt"),
+            "\xC3\x89" "chantillon_pH_acidit\xC3\xA9.kdt");
 }

@@ -1,7 +1,8 @@
 // The page's main paths in Firefox (Debian's firefox-esr), driven by
 // puppeteer-core over WebDriver BiDi, held against the Linux programs as
 // page_test.py holds Chromium's: the sample round trip, both prints,
-// Ctrl-C at a question and during a print.
+// Ctrl-C at a question and during a print, and the folder kept through a
+// reload and a closed tab.
 //
 //   node firefox_test.mjs DIST BUILD WORK MODULES
 //
@@ -84,9 +85,10 @@ function tallPcx(rows) {
   return Buffer.concat([header, Buffer.from(body)]);
 }
 
-async function open(fragment = '') {
+// The page on an empty folder (what earlier tests kept is taken out).
+async function open(fragment = '', query = '?fresh') {
   await page.goto('about:blank');
-  await page.goto(url + fragment);
+  await page.goto(url + query + fragment);
   await page.waitForFunction(() => !!window.toolsetPage && toolsetPage.ready, {timeout: WaitMs});
 }
 
@@ -177,19 +179,25 @@ before(async () => {
     headless: true,
     userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
   });
-  page = await browser.newPage();
-  page.on('console', (message) => {
+  page = await newTab();
+});
+
+// A tab whose errors and refusals by the page's policy are counted.
+async function newTab() {
+  const tab = await browser.newPage();
+  tab.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  page.on('pageerror', (error) => problems.push(String(error)));
+  tab.on('pageerror', (error) => problems.push(String(error)));
   // Leaving a page whose folder holds files not downloaded asks first: the
   // tests go on to the next page.
-  page.on('dialog', (dialog) => dialog.accept().catch(() => {}));
-  await page.evaluateOnNewDocument(() => {
+  tab.on('dialog', (dialog) => dialog.accept().catch(() => {}));
+  await tab.evaluateOnNewDocument(() => {
     document.addEventListener('securitypolicyviolation', (event) =>
       console.error('refused by the policy: ' + event.effectiveDirective + ' ' + event.blockedURI));
   });
-});
+  return tab;
+}
 
 after(async () => {
   if (browser) await browser.close();
@@ -241,17 +249,17 @@ test('both prints give the Linux printer streams, kept in the folder', async () 
                            [path.join(samples, 'sample.pcx')], 'linux-' + program, 'LPT1');
     const capture = path.join(linux.folder, 'LPT1');
     assert.deepEqual(await consoleBytes(), linux.console);
-    assert.deepEqual(await folderBytes(program + '.prn'), fs.readFileSync(capture));
+    assert.deepEqual(await folderBytes('sample-' + program + '.prn'), fs.readFileSync(capture));
     // The preview: the page at its dots, and printed at their true size.
     const shown = await page.evaluate(() => {
       const printed = document.getElementById('print-image');
       return [toolsetPage.preview, printed.style.width, printed.style.height];
     });
-    assert.deepEqual(shown[0], {name: program + '.prn', width: 640, height: 480});
+    assert.deepEqual(shown[0], {name: 'sample-' + program + '.prn', width: 640, height: 480});
     const inches = program === 'pcxdot' ? ['8in', `${480 / 72}in`] : [`${640 / 150}in`, '3.2in'];
     assert.deepEqual(shown.slice(1).map((length) => parseFloat(length).toFixed(4)),
                      inches.map((length) => parseFloat(length).toFixed(4)));
-    assert.ok((await folderBytes(program + '.png')).length > 0);
+    assert.ok((await folderBytes('sample-' + program + '.png')).length > 0);
   }
 });
 
@@ -301,11 +309,44 @@ test('Ctrl-C during a print keeps what was sent', async () => {
   const linux = linuxRun(path.join(build, 'tests', 'test_pcxdot'), 'tall.pcx\ny\n', [image],
                          'linux-tall', 'LPT1');
   const whole = fs.readFileSync(path.join(linux.folder, 'LPT1'));
-  const kept = await folderBytes('pcxdot.prn');
+  // Named as a print stopped part-way.
+  const kept = await folderBytes('tall-pcxdot-stopped.prn');
   // What had reached the page when the run ended, and no more.
   assert.equal(kept.length, sent);
   assert.ok(sent < whole.length);
   assert.deepEqual(kept, whole.subarray(0, sent));
+});
+
+test('the folder is kept through a reload and a closed tab', async () => {
+  await open();
+  await waitPrompt(KdtPrompt, 1);
+  await addFiles(path.join(samples, 'sample.kdt'));
+  await type('sample.kdt');
+  await waitPrompt(DbfSavePrompt, 1);
+  await type('made.dbf');
+  assert.deepEqual(await finished(), [0, null]);
+  const made = await folderBytes('made.dbf');
+  const want = [['sample.kdt', 5964, true], ['made.dbf', 17901, false]];
+  const listing = () => page.evaluate(() => toolsetPage.folder.list().map((f) => [f.name, f.size, f.saved]));
+  assert.deepEqual(await listing(), want);
+  for (const how of ['reload', 'closed tab']) {
+    await page.waitForFunction(() => toolsetPage.kept, {timeout: WaitMs, polling: 20});
+    if (how === 'reload') {
+      // The page's own address, without the test's ?fresh.
+      await page.evaluate(() => history.replaceState(null, '', location.pathname + location.hash));
+      await page.reload();
+    } else {
+      const old = page;
+      page = await newTab();
+      await old.close();
+      await page.goto(url + '#dbf2const');
+    }
+    await page.waitForFunction(() => !!window.toolsetPage && toolsetPage.ready, {timeout: WaitMs});
+    await page.waitForFunction((want) => JSON.stringify(toolsetPage.folder.list().map(
+      (f) => [f.name, f.size, f.saved])) === want, {timeout: WaitMs, polling: 20}, JSON.stringify(want));
+    assert.deepEqual(await folderBytes('made.dbf'), made, how);
+    assert.deepEqual(await folderBytes('sample.kdt'), fs.readFileSync(path.join(samples, 'sample.kdt')), how);
+  }
 });
 
 test('the page reported no error', () => {

@@ -21,8 +21,10 @@ hooks (tests/web/test_hooks.js) added to the page.
 import base64
 import datetime
 import gzip
+import io
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -31,6 +33,7 @@ import time
 import unittest
 import urllib.error
 import urllib.request
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_server  # noqa: E402  (tests/web/test_server.py)
@@ -127,18 +130,21 @@ const join = (parts) => {
 class Page:
     """The page in the browser, driven as a user drives it."""
 
-    def __init__(self, driver, url, downloads):
+    def __init__(self, driver, url, downloads, navigate=True):
+        """The page at `url`, once it has started (`navigate`: False for
+        the page the browser shows already, just reloaded)."""
         self.driver = driver
         self.downloads = downloads
-        # A blank page first, so that the page loads anew even where only
-        # the fragment of the address differs; the next address only once
-        # the blank page is there: a navigation begun while the last one
-        # is still being committed can be lost (Chromium 150 then never
-        # ends it, and the driver waits 300 s for it).
-        driver.get('about:blank')
-        wait_for('the blank page', lambda: driver.execute_script(
-            'return location.href === "about:blank" && document.readyState === "complete"'))
-        driver.get(url)
+        if navigate:
+            # A blank page first, so that the page loads anew even where
+            # only the fragment of the address differs; the next address
+            # only once the blank page is there: a navigation begun while
+            # the last one is still being committed can be lost (Chromium
+            # 150 then never ends it, and the driver waits 300 s for it).
+            driver.get('about:blank')
+            wait_for('the blank page', lambda: driver.execute_script(
+                'return location.href === "about:blank" && document.readyState === "complete"'))
+            driver.get(url)
         wait_for('the page', lambda: self.js('return !!window.toolsetPage && toolsetPage.ready'))
 
     def js(self, script, *args):
@@ -229,6 +235,35 @@ return e.id || e.dataset.program || e.getAttribute('aria-label') || e.textConten
 
     def wait_focus(self, what):
         wait_for('the focus on ' + what, lambda: self.focused() == what)
+
+    def listing(self):
+        """The folder as the page holds it: [name, size, downloaded] of each file."""
+        return self.js('return toolsetPage.folder.list().map((f) =>'
+                       ' [new TextDecoder().decode(Uint8Array.from(f.name, (c) => c.charCodeAt(0))),'
+                       '  f.size, f.saved])')
+
+    def said(self):
+        """What the live log has said, a line each."""
+        return self.js('return [...document.getElementById("log").children].map((e) => e.textContent)')
+
+    def asked(self):
+        """The question of the page's dialog once it is open."""
+        return wait_for('the question', lambda: self.js(
+            'const d = document.getElementById("ask");'
+            'return d.open && document.getElementById("ask-text").textContent'))
+
+    def answer(self, yes, field=None):
+        """Answers the dialog's question; done when the dialog is closed,
+        or asks another question."""
+        question = self.asked()
+        if field is not None:
+            area = self.driver.find_element(By.ID, 'ask-field')
+            area.clear()
+            area.send_keys(field)
+        self.driver.find_element(By.ID, 'ask-yes' if yes else 'ask-no').click()
+        wait_for('the answer taken', lambda: self.js(
+            'return !document.getElementById("ask").open ||'
+            ' document.getElementById("ask-text").textContent !== arguments[0]', question))
 
     def folder_bytes(self, name):
         data = self.js(BYTES_JS + 'const b = toolsetPage.bytes(arguments[0]);'
@@ -359,7 +394,11 @@ def setUpModule():
     SERVER = start_server(DIST)
     URL = 'http://127.0.0.1:%d/' % SERVER.server_port
     DRIVER = start_browser(DOWNLOADS)
-    # Every page counts what its Content-Security-Policy refused.
+    count_violations()
+
+
+def count_violations():
+    """Every page of the tab counts what its Content-Security-Policy refused."""
     DRIVER.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
 window.cspViolations = [];
 document.addEventListener('securitypolicyviolation', (event) => window.cspViolations.push(
@@ -390,8 +429,9 @@ class PageTest(unittest.TestCase):
         self.assertEqual(errors, [])
         self.assertEqual(violations, [])
 
-    def open(self, fragment=''):
-        return Page(DRIVER, URL + fragment, DOWNLOADS)
+    def open(self, fragment='', query='?fresh'):
+        """The page on an empty folder (what earlier tests kept is taken out)."""
+        return Page(DRIVER, URL + query + fragment, DOWNLOADS)
 
     def scratch(self, name):
         return os.path.join(WORK, self._testMethodName, name)
@@ -448,10 +488,10 @@ class PageTest(unittest.TestCase):
         page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
         runs = 1
         kept = {}
-        # Each print's stream and picture go into the folder, under names
-        # that no earlier print has.
-        for program, base in [('pcxdot', 'pcxdot'), ('pcxlaser', 'pcxlaser'),
-                              ('pcxdot', 'pcxdot-2')]:
+        # Each print's stream and picture go into the folder, named after
+        # the image and the program, under names that no earlier print has.
+        for program, base in [('pcxdot', 'sample-pcxdot'), ('pcxlaser', 'sample-pcxlaser'),
+                              ('pcxdot', 'sample-pcxdot-2')]:
             with self.subTest(program=program, run=runs + 1):
                 runs += 1
                 self.print_on_page(page, program, runs)
@@ -568,12 +608,14 @@ class PageTest(unittest.TestCase):
             self.assertEqual(page.finished(), [255, None])
         finally:
             SERVER.holds.release('printer')
-        sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'pcxlaser.prn')
+        # Named as a print stopped part-way.
+        sent = page.download(DRIVER.find_element(By.ID, 'download-prn'), 'tall-pcxlaser-stopped.prn')
         # What had reached the page when the run ended, and no more.
         self.assertEqual(len(sent), first)
         self.assertLess(len(sent), len(whole))
         self.assertEqual(sent, whole[:len(sent)])
-        self.assertEqual(page.folder_bytes('pcxlaser.prn'), sent)
+        self.assertEqual(page.folder_bytes('tall-pcxlaser-stopped.prn'), sent)
+        self.assertIsNone(page.folder_bytes('tall-pcxlaser.prn'))
         self.assertIn('at its end', DRIVER.find_element(By.ID, 'preview-message').text)
 
     def test_bad_input_gets_the_programs_own_message(self):
@@ -699,9 +741,24 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertEqual(rows(), ['Sample.KDT', 'OUT.dbf'])
         self.assertEqual(page.shown_size('OUT.dbf'), '17901')
 
-        # Taken out of the folder while a program waits: it is gone for it.
+        # Letters beyond ASCII match in either case too, as on Windows.
+        accented = self.scratch('Échantillon_pH_acidité.kdt')
+        os.makedirs(os.path.dirname(accented), exist_ok=True)
+        shutil.copy(os.path.join(SAMPLES, 'sample.kdt'), accented)
+        page.add_files(accented)
         page.choose('const2dbf')
         page.wait_prompt(KDT_PROMPT, runs=3)
+        page.type('échantillon_ph_acidité.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('ÉTÉ.DBF')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.console()[-12:], b'SUCCESSFUL\r\n')
+        self.assertEqual(len(page.folder_bytes('été.dbf')), 17901)
+        self.assertEqual([name for name, _, _ in page.listing()][-1], 'ÉTÉ.DBF')
+
+        # Taken out of the folder while a program waits: it is gone for it.
+        page.choose('const2dbf')
+        page.wait_prompt(KDT_PROMPT, runs=4)
         DRIVER.find_element(By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"] button.remove').click()
         wait_for('the file gone', lambda: not DRIVER.find_elements(
             By.CSS_SELECTOR, '#files tr[data-name="Sample.KDT"]'))
@@ -753,8 +810,9 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(page.finished(), [0, None])
                 self.assertEqual(page.console(), console)
                 # Each print's stream is kept in the folder under a name
-                # of its own: pcxdot.prn, then pcxdot-2.prn, ...
-                name = 'pcxdot.prn' if runs == 1 else f'pcxdot-{runs}.prn'
+                # of its own, after the image typed: sample-pcxdot.prn,
+                # then sample-pcxdot-2.prn, ...
+                name = 'sample-pcxdot.prn' if runs == 1 else f'sample-pcxdot-{runs}.prn'
                 prn = page.download(DRIVER.find_element(By.ID, 'download-prn'), name)
                 self.assertEqual(prn, printed)
 
@@ -868,6 +926,43 @@ document.getElementById('folder-panel').dispatchEvent(
         # The comma's check wrote nothing: the table mended before is there.
         self.assertEqual(page.folder_bytes('mended.dbf'), table)
 
+    def test_a_server_that_never_answers_gives_the_kept_copy(self):
+        server = start_server(DIST)
+        port = server.server_port
+        url = 'http://127.0.0.1:%d/' % port
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the service worker', lambda: DRIVER.execute_script(
+            'return !!navigator.serviceWorker.controller'))
+        wait_for('the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.keys().then((names) => Promise.all(names.map((n) => caches.open(n)'
+            '.then((c) => c.keys())))).then((lists) => done(lists.flat().length >= 20))'))
+        page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)  # the test hooks kept too
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        wait_for('the test hooks in the cache', lambda: DRIVER.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.match("test-hooks.js").then((kept) => done(!!kept))'))
+        server.shutdown()
+        server.server_close()
+        # The same address takes connections and never says a word.
+        silent = socket.socket()
+        silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        silent.bind(('127.0.0.1', port))
+        silent.listen(64)
+        try:
+            started = time.monotonic()
+            page = Page(DRIVER, url + '#dbf2const', DOWNLOADS)
+            page.wait_prompt(DBF_PROMPT, runs=1)
+            took = time.monotonic() - started
+        finally:
+            silent.close()
+        # The copy after the first 3 s of silence, and the rest of the page
+        # at once: not one wait per file, nor the browser's own minutes.
+        self.assertGreaterEqual(took, 3)
+        self.assertLess(took, WAIT_S)
+        sys.stderr.write('(the page from its copy in %.1f s) ' % took)
+
     def test_works_offline_once_loaded(self):
         server = start_server(DIST)
         url = 'http://127.0.0.1:%d/' % server.server_port
@@ -902,6 +997,198 @@ document.getElementById('folder-panel').dispatchEvent(
         self.assertEqual(page.finished(), [0, None])
         self.assertIn('NOT A PROPER PLIX DATABASE FILE', page.screen())
 
+
+    # ---- A folder that lasts, and nothing lost without a word.
+
+    def test_folder_kept_through_reload_closed_tab_and_crash(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        page.type('sample.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('made.dbf')
+        self.assertEqual(page.finished(), [0, None])
+        made = page.folder_bytes('made.dbf')
+        self.assertEqual(len(made), 17901)
+        want = [['sample.kdt', 5964, True], ['made.dbf', 17901, False]]
+        self.assertEqual(page.listing(), want)
+
+        def new_tab():
+            """A tab of its own for the page; the old one's handle."""
+            old = DRIVER.current_window_handle
+            DRIVER.switch_to.new_window('tab')
+            fresh = DRIVER.current_window_handle
+            DRIVER.switch_to.window(old)
+            return old, fresh
+
+        def close(old, fresh):
+            try:
+                DRIVER.close()
+            except Exception:  # the crashed tab's driver may say so
+                pass
+            DRIVER.switch_to.window(fresh)
+            count_violations()
+
+        for how in ['reload', 'closed tab', 'crashed tab']:
+            with self.subTest(how=how):
+                wait_for('the folder kept', lambda: page.js('return toolsetPage.kept'))
+                if how == 'reload':
+                    # The page's own address, without the test's ?fresh.
+                    page.js('history.replaceState(null, "", location.pathname + location.hash)')
+                    DRIVER.refresh()
+                    page = Page(DRIVER, None, DOWNLOADS, navigate=False)
+                else:
+                    old, fresh = new_tab()
+                    if how == 'crashed tab':
+                        # The renderer ends at once, as a crash ends it.
+                        with self.assertRaises(Exception):
+                            DRIVER.execute_cdp_cmd('Page.crash', {})
+                    close(old, fresh)
+                    page = Page(DRIVER, URL + '#dbf2const', DOWNLOADS)
+                wait_for('the folder as it was', lambda: page.listing() == want)
+                self.assertEqual(page.folder_bytes('made.dbf'), made)
+                self.assertEqual(page.folder_bytes('sample.kdt'), read(os.path.join(SAMPLES, 'sample.kdt')))
+                # What exists only here says so, as before.
+                marked = wait_for('the marks', lambda: page.js(
+                    'return [...document.querySelectorAll("#files tr.unsaved")].map((r) => r.dataset.name)'))
+                self.assertEqual(marked, ['made.dbf'])
+                self.assertIn('a reload, a closed tab or a restart finds them',
+                              DRIVER.find_element(By.ID, 'kept').text)
+        # A second tab of the page meanwhile has a folder of its own, and
+        # says so: it would otherwise write its list over this one's.
+        first_tab = DRIVER.current_window_handle
+        DRIVER.switch_to.new_window('tab')
+        count_violations()
+        second = Page(DRIVER, URL + '#printpreview', DOWNLOADS)
+        self.assertEqual(second.listing(), [])
+        self.assertIn('open in another tab', DRIVER.find_element(By.ID, 'kept').text)
+        DRIVER.close()
+        DRIVER.switch_to.window(first_tab)
+        # The next run is given the folder as it was kept.
+        page.wait_prompt(DBF_PROMPT, runs=1)
+        page.type('made.dbf')
+        page.wait_prompt(KDT_SAVE_PROMPT)
+        page.type('back.kdt')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertEqual(page.folder_bytes('back.kdt'), read(os.path.join(SAMPLES, 'sample.kdt')))
+
+    def test_nothing_lost_without_a_word(self):
+        page = self.open()
+        page.wait_prompt(KDT_PROMPT, runs=1)
+        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+        self.assertIn('Added sample.kdt to the folder.', page.said())
+        page.type('sample.kdt')
+        page.wait_prompt(DBF_SAVE_PROMPT)
+        page.type('consts.dbf')
+        self.assertEqual(page.finished(), [0, None])
+        self.assertIn('Made in the folder: consts.dbf.', page.said())
+        table = page.folder_bytes('consts.dbf')
+        other = self.scratch('CONSTS.DBF')
+        os.makedirs(os.path.dirname(other), exist_ok=True)
+        with open(other, 'wb') as f:
+            f.write(b'another table')
+
+        # A file added over one that exists only here: the page asks.
+        for keep in [True, False]:
+            with self.subTest(keep=keep):
+                DRIVER.find_element(By.ID, 'pick').send_keys(other)
+                self.assertIn('consts.dbf exists only here (not downloaded)', page.asked())
+                page.answer(yes=not keep)
+                if keep:
+                    wait_for('the word', lambda: any('Kept consts.dbf' in line for line in page.said()))
+                    self.assertEqual(page.folder_bytes('consts.dbf'), table)
+                else:
+                    page.wait_file('CONSTS.DBF', b'another table')
+                    self.assertEqual(page.listing()[-1], ['CONSTS.DBF', 13, True])
+
+        # Removed by its ×, and put back by Undo.
+        DRIVER.find_element(By.CSS_SELECTOR, '#files tr[data-name="CONSTS.DBF"] button.remove').click()
+        wait_for('the file gone', lambda: page.folder_bytes('CONSTS.DBF') is None)
+        self.assertIn('Removed CONSTS.DBF from the folder.', page.said())
+        DRIVER.find_element(By.ID, 'undo').click()
+        page.wait_file('CONSTS.DBF', b'another table')
+
+        # A table mended by the checker exists only here: marked so.
+        DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="dbfcheck"]').click()
+        made = self.scratch('made.dbf')
+        subprocess.run([bin_path('const2dbf')], cwd=os.path.dirname(made), check=True,
+                       stdout=subprocess.DEVNULL,
+                       input=b'%s\nmade.dbf\n' % os.path.join(SAMPLES, 'sample.kdt').encode())
+        with open(made, 'ab') as f:
+            f.write(b'\x1a')
+        page.add_files(made)
+        wait_for('the table among the choices', lambda: page.js(
+            'return [...document.getElementById("check-file").options].some((o) => o.value === "made.dbf")'))
+        page.js('document.getElementById("check-file").value = "made.dbf";'
+                'document.getElementById("check-out").value = "mended.dbf"; toolsetPage.check = null;')
+        DRIVER.find_element(By.ID, 'check-repair').click()
+        wait_for('the check', lambda: page.js('return toolsetPage.check'))
+        made_bytes = read(made)[:-1]
+        page.wait_file('mended.dbf', made_bytes)
+        self.assertEqual(page.listing()[-1], ['mended.dbf', len(made_bytes), False])
+        linux = subprocess.run([bin_path('dbfcheck'), '--repair', 'made.dbf', 'mended.dbf'],
+                               cwd=os.path.dirname(made), stdout=subprocess.PIPE)
+        # The checker's report reaches the live log, line by line.
+        said = page.said()
+        for line in linux.stdout.decode().splitlines():
+            if line.strip():
+                self.assertIn(line, said)
+        self.assertIn('[dbfcheck ended, exit code %d]' % linux.returncode, said)
+
+        # Rename: a name too long for the programs is refused with its
+        # reason; another is taken.
+        DRIVER.find_element(By.CSS_SELECTOR, '#files tr[data-name="mended.dbf"] button.rename').click()
+        self.assertIn('New name of mended.dbf', page.asked())
+        page.answer(yes=True, field='m' * 300)
+        self.assertIn('That name is 300 bytes long', page.asked())
+        page.answer(yes=True, field='checked.dbf')
+        page.wait_file('checked.dbf', made_bytes)
+        self.assertIsNone(page.folder_bytes('mended.dbf'))
+        self.assertIn('Renamed mended.dbf to checked.dbf.', page.said())
+
+        # A name that no program can open is flagged when it is added.
+        long_name = 'é' * 130 + '.kdt'
+        DRIVER.execute_script("""
+const files = new DataTransfer();
+files.items.add(new File([new Uint8Array([1, 2, 3])], arguments[0]));
+document.getElementById('folder-panel').dispatchEvent(
+    new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));""", long_name)
+        page.wait_file(long_name, b'\x01\x02\x03')
+        flag = wait_for('the flag', lambda: page.js(
+            'const row = document.querySelector(`#files tr[data-name="${arguments[0]}"]`);'
+            'return row && row.querySelector(".alarm") && row.querySelector(".alarm").textContent', long_name))
+        # (the programs' own limit, as the page's names module gives it)
+        self.assertIn('name too long for the programs (264 bytes, at most %d)'
+                      % page.js('return nameLimit()'), flag)
+        self.assertTrue(any('Too long a name for the programs' in line for line in page.said()))
+
+        # A file that cannot be read when it is added (taken away, or
+        # unreadable) is named, with the browser's reason.
+        page.js('addFiles([{name: "gone.kdt", arrayBuffer: () => Promise.reject(new Error("it is gone"))}])')
+        wait_for('the word', lambda: 'Could not read gone.kdt: it is gone' in page.said())
+        self.assertIsNone(page.folder_bytes('gone.kdt'))
+
+        # Download all: one .zip of every file, byte for byte; then nothing
+        # is marked as existing only here.
+        listing = page.listing()
+        self.assertTrue(any(not downloaded for _, _, downloaded in listing))
+        today = datetime.date.today().isoformat()
+        zipped = page.download(DRIVER.find_element(By.ID, 'download-all'), 'folder-%s.zip' % today)
+        with zipfile.ZipFile(io.BytesIO(zipped)) as archive:
+            self.assertEqual(archive.namelist(), [name for name, _, _ in listing])
+            for name, _, _ in listing:
+                self.assertEqual(archive.read(name), page.folder_bytes(name), name)
+        wait_for('no marks', lambda: all(downloaded for _, _, downloaded in page.listing()))
+        self.assertEqual(DRIVER.find_elements(By.CSS_SELECTOR, '#files tr.unsaved'), [])
+
+        # Remove all asks first, and Cancel keeps every file.
+        for sure in [False, True]:
+            DRIVER.find_element(By.ID, 'remove-all').click()
+            self.assertIn('Remove all %d files' % len(listing), page.asked())
+            page.answer(yes=sure)
+            if not sure:
+                self.assertEqual(len(page.listing()), len(listing))
+        wait_for('the empty folder', lambda: page.listing() == [])
 
     # ---- People and screens: the keyboard alone, a screen reader, a phone.
 
@@ -1046,7 +1333,17 @@ return ['log', 'status'].map((id) => {
         page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
         self.print_on_page(page, 'pcxlaser', 2)
         wait_for('the preview', lambda: page.js('return toolsetPage.preview'))
+        # The print's files are marked as existing only here.
+        wait_for('the marks', lambda: DRIVER.find_elements(By.CSS_SELECTOR, '#files tr.unsaved'))
         self.assertEqual(self.axe(), [])
+        # A question of the page's own: the dialog alone is open to the user.
+        DRIVER.find_element(By.ID, 'remove-all').click()
+        page.asked()
+        self.assertEqual(self.axe(), [])
+        self.assertEqual(page.focused(), 'ask-yes')
+        page.keys(Keys.ESCAPE)
+        wait_for('the dialog closed', lambda: not page.js('return document.getElementById("ask").open'))
+        self.assertEqual(len(page.listing()), 3)
         DRIVER.execute_cdp_cmd('Emulation.setEmulatedMedia', {
             'features': [{'name': 'prefers-color-scheme', 'value': 'dark'}]})
         try:
@@ -1105,6 +1402,14 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
                     self.assertEqual(page.finished(), [0, None])
                     self.assertEqual(page.console(), b'NAME OF PLIX CONSTANTS FILE TO CONVERT? '
                                                      b'nosuch.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n')
+                    # A print's preview, below the terminal on a phone, is
+                    # brought into view.
+                    page.add_files(os.path.join(SAMPLES, 'sample.pcx'))
+                    self.print_on_page(page, 'pcxdot', 2)
+                    seen = wait_for('the preview in view', lambda: page.js('''
+const box = document.getElementById('preview-panel').getBoundingClientRect();
+return box.height > 0 && box.top < innerHeight && box.bottom > 0 && [box.top, innerHeight];'''))
+                    self.assertGreaterEqual(seen[0], 0)
         finally:
             DRIVER.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
             DRIVER.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
@@ -1137,11 +1442,17 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(total)));''')
         os.makedirs(self.scratch(''), exist_ok=True)
         self.assertEqual(printed_pdf('A4', self.scratch(''))[1], [])
         # Nothing was sent: no file for it; the first print's stay.
-        self.assertIsNone(page.folder_bytes('pcxlaser-2.prn'))
-        self.assertIsNotNone(page.folder_bytes('pcxlaser.prn'))
-        self.assertIsNotNone(page.folder_bytes('pcxlaser.png'))
+        self.assertIsNone(page.folder_bytes('sample-pcxlaser-stopped.prn'))
+        self.assertIsNotNone(page.folder_bytes('sample-pcxlaser.prn'))
+        self.assertIsNotNone(page.folder_bytes('sample-pcxlaser.png'))
         # The disabled Stop looks disabled.
         self.assertLess(float(page.js('return getComputedStyle(document.getElementById("stop")).opacity')), 1)
+        # The table checker shows no earlier preview either.
+        self.print_on_page(page, 'pcxlaser', 4)
+        self.assertEqual(shown(), ['preview-panel', 'download-prn', 'download-png', 'print',
+                                   'preview-image', 'print-image'])
+        DRIVER.find_element(By.CSS_SELECTOR, 'button[data-program="dbfcheck"]').click()
+        self.assertEqual(shown(), [])
 
     def test_a_replaced_run_says_only_that_it_ended(self):
         page = self.open('#pcxdot')
@@ -1204,23 +1515,34 @@ fetch('http://127.0.0.2:9/').then(() => done([window.inlineRan, colour, 'fetched
         self.assertTrue(all('Content Security Policy' in message or '127.0.0.2' in message
                             for message in self.take_log()))
 
-    def test_leaving_warns_while_files_are_not_downloaded(self):
-        page = self.open()
-        page.wait_prompt(KDT_PROMPT, runs=1)
+    def test_leaving_warns_while_files_are_neither_kept_nor_downloaded(self):
         warns = lambda: page.js('''
 const leaving = new Event('beforeunload', {cancelable: true});
 window.dispatchEvent(leaving);
 return leaving.defaultPrevented;''')
-        # The user's own files are on the user's disk already.
-        page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
-        self.assertFalse(warns())
-        page.type('sample.kdt')
-        page.wait_prompt(DBF_SAVE_PROMPT)
-        page.type('made.dbf')
-        self.assertEqual(page.finished(), [0, None])
-        self.assertTrue(warns())
-        page.download_from_folder('made.dbf')
-        self.assertFalse(warns())
+        # Where the browser keeps nothing (a private window), and where it
+        # keeps the folder.
+        for query in ['?nostorage', '?fresh']:
+            with self.subTest(query=query):
+                page = self.open(query=query)
+                page.wait_prompt(KDT_PROMPT, runs=1)
+                # The user's own files are on the user's disk already.
+                page.add_files(os.path.join(SAMPLES, 'sample.kdt'))
+                self.assertFalse(warns())
+                page.type('sample.kdt')
+                page.wait_prompt(DBF_SAVE_PROMPT)
+                page.type('made.dbf')
+                self.assertEqual(page.finished(), [0, None])
+                note = DRIVER.find_element(By.ID, 'kept').text
+                if query == '?nostorage':
+                    self.assertIn('closing or reloading the tab empties the folder', note)
+                    self.assertTrue(warns())
+                    page.download_from_folder('made.dbf')
+                    self.assertFalse(warns())
+                else:
+                    self.assertIn('a reload, a closed tab or a restart finds them', note)
+                    wait_for('the folder kept', lambda: page.js('return toolsetPage.kept'))
+                    self.assertFalse(warns())
 
     def test_opened_as_a_file_says_how_to_serve_it(self):
         DRIVER.get('about:blank')

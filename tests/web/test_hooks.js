@@ -16,6 +16,9 @@
 //                              page); toolsetPage.held lists the points
 //                              where a run has waited, in order
 //   toolsetPage.firstPromptAt  when the terminal first drew a run's output
+//   toolsetPage.kept           every change of the folder is in storage
+//   ?fresh in the address      the page starts on an empty folder;
+//   ?nostorage                 the page finds no storage (a private window)
 'use strict';
 
 (() => {
@@ -84,6 +87,21 @@
     return write.call(this, data, drawn);
   };
 
+  // ?fresh: the page starts on an empty folder (what earlier tests kept
+  // in the browser's storage is taken out first); ?nostorage: the page
+  // finds no storage, as in a private window.
+  const asked = new URLSearchParams(location.search);
+  if (asked.has('nostorage') && navigator.storage) {
+    navigator.storage.getDirectory = undefined;
+  } else if (asked.has('fresh') && navigator.storage && navigator.storage.getDirectory) {
+    const getDirectory = navigator.storage.getDirectory.bind(navigator.storage);
+    let emptied = null;
+    navigator.storage.getDirectory = () => (emptied = emptied || getDirectory().then(async (root) => {
+      for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
+      return root;
+    }));
+  }
+
   window.toolsetPage = {
     get ready() {
       try {
@@ -98,6 +116,8 @@
     set preview(value) { state.preview = value; },
     get check() { return state.check; },
     set check(value) { state.check = value; },
+    // Every change of the folder is kept in the browser's storage.
+    get kept() { return store.kept && store.settled && !store.failure; },
     get term() { return term; },
     get folder() { return folder; },
     firstPromptAt: null,
