@@ -205,7 +205,7 @@ class Bench:
                 for name in ["floor"] + [name for name in commands if name != "floor"]:
                     if not run(commands[name]):
                         raise BenchError(f"{program}/{name} failed on {image.name}")
-                    if name.startswith("ours") and not same_file("lpt1.prn", "out/floor.prn"):
+                    if name.startswith("ours") and not same_file("print.prn", "out/floor.prn"):
                         raise BenchError(f"{program} and the floor differ on {image.name}")
                 with open("out/console.txt", "rb") as console:
                     if b"SUCCESSFULL" not in console.read()[-13:]:

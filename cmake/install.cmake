@@ -1,6 +1,7 @@
 # Install rules. `cmake --install BUILD --prefix P` puts the four programs,
 # the print preview and the table checker in P/bin, the capture builds of
-# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, a manual page for
+# pcxdot and pcxlaser in P/lib/chelator-toolset/capture, their queue builds
+# (with libcups) in P/lib/chelator-toolset/queue, a manual page for
 # each in P/share/man/man1, the users' README (doc/README.md.in) and the
 # licence in DOCDIR (P/share/doc/chelator-toolset, or where
 # CMAKE_INSTALL_DOCDIR says) and the samples in the package's data folder,
@@ -30,19 +31,33 @@ option(TOOLSET_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(toolset_installed_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
 include(${PROJECT_SOURCE_DIR}/cmake/runtime_errors.cmake)
 set(toolset_examples ${CMAKE_INSTALL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 set(toolset_full_examples ${CMAKE_INSTALL_FULL_DATADIR}/${TOOLSET_PACKAGE_NAME}/examples)
 
-toolset_static_runtime(printpreview)
-toolset_static_runtime(dbfcheck)
+foreach(tool printpreview dbfcheck dbf2sheet sheet2dbf)
+  if(tool IN_LIST toolset_programs)
+    toolset_static_runtime(${tool})
+  endif()
+endforeach()
 
-install(TARGETS ${toolset_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${toolset_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The capture builds of the printing programs, which print into print.prn
 # in the current folder: not on the PATH, beside the package's other files.
 set(TOOLSET_CAPTURE_DIR lib/${TOOLSET_PACKAGE_NAME}/capture)
-install(TARGETS capture_pcxdot capture_pcxlaser RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
+list(TRANSFORM toolset_capture_programs PREPEND capture_ OUTPUT_VARIABLE toolset_capture_targets)
+install(TARGETS ${toolset_capture_targets} RUNTIME DESTINATION ${TOOLSET_CAPTURE_DIR})
+# The queue builds, which print to the user's default CUPS destination,
+# beside them, where the build has queues (libcups).
+set(TOOLSET_QUEUE_DIR lib/${TOOLSET_PACKAGE_NAME}/queue)
+# `queue_builds` builds them, or nothing in a build without them, for a
+# script that builds what is installed target by target (scripts/demo).
+add_custom_target(queue_builds)
+if(toolset_queue_programs)
+  list(TRANSFORM toolset_queue_programs PREPEND queue_ OUTPUT_VARIABLE toolset_queue_targets)
+  install(TARGETS ${toolset_queue_targets} RUNTIME DESTINATION ${TOOLSET_QUEUE_DIR})
+  add_dependencies(queue_builds ${toolset_queue_targets})
+endif()
 
 # Manual pages, written in man/<program>.1.in, with the printer path of this
 # build and the folder of the installed samples filled in.
@@ -58,13 +73,14 @@ if(NOT WIN32)
   toolset_roff_text(TOOLSET_MAN_DOCDIR "${CMAKE_INSTALL_FULL_DOCDIR}")
   toolset_roff_text(TOOLSET_MAN_EXAMPLES "${toolset_full_examples}")
   toolset_roff_text(TOOLSET_MAN_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
+  toolset_roff_text(TOOLSET_MAN_QUEUE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_QUEUE_DIR}")
   set(TOOLSET_MAN_VERSION "${PROJECT_VERSION}")
   set(TOOLSET_MAN_DATE "${TOOLSET_RELEASE_DATE}")
 
   set(man_sources ${PROJECT_SOURCE_DIR}/man)
   set(man_build ${PROJECT_BINARY_DIR}/man)
   set(man_pages "")
-  foreach(program ${toolset_installed_programs})
+  foreach(program ${toolset_programs})
     configure_file(${man_sources}/${program}.1.in ${man_build}/${program}.1 @ONLY)
     list(APPEND man_pages ${man_build}/${program}.1)
   endforeach()
@@ -93,6 +109,7 @@ endif()
 set(TOOLSET_README_LPT1 "${LPT1_DEVICE}")
 set(TOOLSET_README_EXAMPLES "${toolset_full_examples}")
 set(TOOLSET_README_CAPTURE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_CAPTURE_DIR}")
+set(TOOLSET_README_QUEUE "${CMAKE_INSTALL_PREFIX}/${TOOLSET_QUEUE_DIR}")
 set(TOOLSET_README_VERSION "${PROJECT_VERSION}")
 set(toolset_readme ${PROJECT_BINARY_DIR}/doc/README.md)
 configure_file(${PROJECT_SOURCE_DIR}/doc/README.md.in ${toolset_readme} @ONLY)

@@ -60,12 +60,10 @@ set(CPACK_PACKAGE_CONTACT "${TOOLSET_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 # The programs stripped as dh_strip strips them (CPack's own stripping
 # keeps the compilers' .comment).
-foreach(program ${toolset_installed_programs} capture/pcxdot capture/pcxlaser)
-  if(program MATCHES "^capture/")
-    string(REPLACE "capture/" "${TOOLSET_CAPTURE_DIR}/" path ${program})
-  else()
-    set(path ${CMAKE_INSTALL_BINDIR}/${program})
-  endif()
+list(TRANSFORM toolset_programs PREPEND ${CMAKE_INSTALL_BINDIR}/ OUTPUT_VARIABLE toolset_stripped)
+list(TRANSFORM toolset_capture_programs PREPEND ${TOOLSET_CAPTURE_DIR}/ OUTPUT_VARIABLE captures)
+list(TRANSFORM toolset_queue_programs PREPEND ${TOOLSET_QUEUE_DIR}/ OUTPUT_VARIABLE queues)
+foreach(path IN LISTS toolset_stripped captures queues)
   install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
                   --strip-unneeded \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}
                   COMMAND_ERROR_IS_FATAL ANY)")

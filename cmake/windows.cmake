@@ -14,17 +14,26 @@ set(toolset_rc_pcxdot "Prints a PCX image on an ESC/P dot-matrix printer")
 set(toolset_rc_pcxlaser "Prints a PCX image on a PCL laser printer")
 set(toolset_rc_printpreview "Shows the page of a captured print as an image")
 set(toolset_rc_dbfcheck "Checks and mends a dBase table before dbf2const imports it")
-set(toolset_rc_programs const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck)
+set(toolset_rc_dbf2sheet "Writes a dBase III table as a spreadsheet to edit")
+set(toolset_rc_sheet2dbf "Turns an edited spreadsheet back into a dBase III table")
 
-foreach(toolset_rc_program IN LISTS toolset_rc_programs)
+foreach(toolset_rc_program IN LISTS toolset_programs)
+  if(NOT DEFINED toolset_rc_${toolset_rc_program})
+    message(FATAL_ERROR "cmake/windows.cmake: no description of ${toolset_rc_program}")
+  endif()
   set(toolset_rc_description "${toolset_rc_${toolset_rc_program}}")
   set(rc ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${rc} @ONLY)
   target_sources(${toolset_rc_program} PRIVATE ${rc})
 endforeach()
 # The capture builds of the printing programs are those programs.
-foreach(toolset_rc_program pcxdot pcxlaser)
+foreach(toolset_rc_program IN LISTS toolset_capture_programs)
   target_sources(capture_${toolset_rc_program} PRIVATE
+    ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
+endforeach()
+# And so are the queue builds.
+foreach(toolset_rc_program IN LISTS toolset_queue_programs)
+  target_sources(queue_${toolset_rc_program} PRIVATE
     ${CMAKE_BINARY_DIR}/resources/${toolset_rc_program}.rc)
 endforeach()
 
@@ -35,7 +44,7 @@ if(TOOLSET_TESTS)
   # Read back as Windows reads it, for Explorer's Properties.
   set(expected ${CMAKE_BINARY_DIR}/resources/expected_version_info.h)
   set(lines "")
-  foreach(program IN LISTS toolset_rc_programs)
+  foreach(program IN LISTS toolset_programs)
     string(APPEND lines "    {L\"${program}\", L\"${toolset_rc_${program}}\"},\n")
   endforeach()
   file(WRITE ${expected}.in
@@ -51,13 +60,23 @@ if(TOOLSET_TESTS)
     SOURCES ${PROJECT_SOURCE_DIR}/tests/windows/version_info_test.cpp LIBS version)
   target_include_directories(windows_version_info_test PRIVATE ${CMAKE_BINARY_DIR}/resources)
   target_compile_definitions(windows_version_info_test PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
-  add_dependencies(windows_version_info_test ${toolset_rc_programs})
+  add_dependencies(windows_version_info_test ${toolset_programs})
 
-  # The files themselves, read on this machine (add_test: no emulator).
+  # The files themselves, read on this machine (add_test: no emulator): the
+  # programs and their capture and queue builds.
+  set(toolset_program_files "")
+  foreach(program IN LISTS toolset_programs)
+    list(APPEND toolset_program_files $<TARGET_FILE:${program}>)
+  endforeach()
+  foreach(program IN LISTS toolset_capture_programs)
+    list(APPEND toolset_program_files $<TARGET_FILE:capture_${program}>)
+  endforeach()
+  foreach(program IN LISTS toolset_queue_programs)
+    list(APPEND toolset_program_files $<TARGET_FILE:queue_${program}>)
+  endforeach()
   add_test(NAME windows_pe_headers
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/windows/pe_header_test.sh ${CMAKE_OBJDUMP}
-            $<TARGET_FILE:const2dbf> $<TARGET_FILE:dbf2const> $<TARGET_FILE:pcxdot>
-            $<TARGET_FILE:pcxlaser> $<TARGET_FILE:printpreview> $<TARGET_FILE:dbfcheck>)
+            ${toolset_program_files})
 endif()
 
 # The texts of the zip (scripts/package), as Windows text (CR LF): the

@@ -14,32 +14,32 @@ void Check(Run& run, int error, Place place) {
 
 }  // namespace
 
-HostName MakeHostName(std::string_view typed) {
-  HostName name;
+const char* HostName(std::string_view typed) {
+  static std::array<char, HostNameLength + 1> name;
   std::size_t length = 0;
   while (length < typed.size() && length < HostNameLength &&
          typed[length] != '\0') {
-    name.text[length] = typed[length];
+    name[length] = typed[length];
     ++length;
   }
-  name.text[length] = '\0';
-  return name;
+  name[length] = '\0';
+  return name.data();
 }
 
 int LookUpFile(Run& run, std::string_view typedName, std::uint64_t& size) {
   size = 0;
   assert(run.pending == 0);
-  return run.dos.FindFirst(MakeHostName(typedName).text.data(), size);
+  return run.dos.FindFirst(HostName(typedName), size);
 }
 
 int OpenByName(Run& run, std::string_view typedName, FileHandle& handle) {
   assert(run.pending == 0);
-  return run.dos.OpenFile(MakeHostName(typedName).text.data(), handle);
+  return run.dos.OpenFile(HostName(typedName), handle);
 }
 
 int CreateByName(Run& run, std::string_view typedName, FileHandle& handle) {
   assert(run.pending == 0);
-  return run.dos.CreateFile(MakeHostName(typedName).text.data(), handle);
+  return run.dos.CreateFile(HostName(typedName), handle);
 }
 
 void ReadExact(Run& run, FileHandle handle, std::span<std::uint8_t> buffer,

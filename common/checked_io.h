@@ -22,16 +22,15 @@
 
 // The most characters of a name that the host is given: the most that a
 // line keeps as typed, enough for the host to tell a name that is too long
-// (common/platform.h) even inside a pair of quotes.
+// (common/platform.h).
 constexpr std::size_t HostNameLength = LineRoom;
-static_assert(HostNameLength > MaxNameLength + 2);
+static_assert(HostNameLength > TypedNameRoom);
 
 // A file name as the host sees it: the first HostNameLength characters of
-// the name as typed, ended early by a NUL, and always NUL-terminated.
-struct HostName {
-  std::array<char, HostNameLength + 1> text = {};
-};
-HostName MakeHostName(std::string_view typed);
+// the name as typed, ended early by a NUL, and always NUL-terminated. It is
+// kept in one buffer of static storage (never on the stack), which the next
+// call fills anew.
+const char* HostName(std::string_view typed);
 
 // Own-reported operations: each returns the DOS error number of the call on
 // the host name of the typed name (LineText::Typed), which the host refuses

@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -139,17 +140,23 @@ void WriteLine(Run& run, std::string_view text) {
 }
 
 void ReadLine(Run& run, LineText& line, std::size_t capacity) {
+  // The line as typed: one buffer for every line of the process, in static
+  // storage. A line is read right before its name is used, so one is
+  // enough.
+  static std::array<char, LineRoom> typed;
   const std::size_t read = std::min(capacity, LineCapacity);
-  line.length = 0;
-  line.typed.length = 0;
+  std::size_t typedLength = 0;
+  line.read.length = 0;
+  line.typed = {};
   for (int byte = PeekInput(run); byte != NoByte; byte = PeekInput(run)) {
     TakeInput(run);
-    if (EndsLine(run, byte)) return;
-    if (line.typed.length < LineRoom) {
-      line.typed.text[line.typed.length++] = static_cast<char>(byte);
+    if (EndsLine(run, byte)) break;
+    if (typedLength < LineRoom) typed[typedLength++] = static_cast<char>(byte);
+    if (line.read.length < read) {
+      line.read.text[line.read.length++] = static_cast<char>(byte);
     }
-    if (line.length < read) ++line.length;
   }
+  line.typed = {typed.data(), typedLength};
 }
 
 char ReadAnswer(Run& run) {

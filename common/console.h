@@ -13,26 +13,29 @@
 #include <string_view>
 
 #include "common/fixed_text.h"
+#include "common/platform.h"
 #include "common/run.h"
 
 // The most characters of a line that ReadLine gives a program.
 constexpr std::size_t LineCapacity = 80;
 // The most characters of a line that ReadLine keeps as typed, for the
-// host: a name of 79 characters in a pair of double quotes, and one more
+// host: any name within the host's limit (common/platform.h), and one more
 // character, so that a longer name is seen to be longer.
-constexpr std::size_t LineRoom = 82;
+constexpr std::size_t LineRoom = TypedNameRoom + 1;
 
 // One line: the characters that the program reads (at most the capacity of
-// the read) and the first LineRoom characters as typed, of which they are
-// the start.
+// the read), and the line as typed, of which they are the start.
 struct LineText {
-  FixedText<LineRoom> typed;
-  std::uint8_t length = 0;  // characters read
+  FixedText<LineCapacity> read;
+  // The first LineRoom characters of the line as typed. They live in the
+  // console's one buffer of static storage, never on the stack (a name may
+  // take thousands of bytes): the view holds until the next line is read.
+  std::string_view typed;
 
   // What the program reads: the line as it shows it.
-  std::string_view View() const { return {typed.text.data(), length}; }
+  std::string_view View() const { return read.View(); }
   // The line as typed, as far as it is kept.
-  std::string_view Typed() const { return typed.View(); }
+  std::string_view Typed() const { return typed; }
 };
 
 // Appends to the standard output buffer; a full buffer is written out.

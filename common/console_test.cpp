@@ -71,7 +71,8 @@ TEST(ReadLine, KeepsEightyOfALongerLineAndDropsTheRest) {
 }
 
 // What a line keeps as typed for the host, beside what the program reads:
-// shorter than the room, the room exactly, longer; a capacity below both.
+// shorter than the room, the room exactly, one and many more; a capacity
+// below both.
 TEST(ReadLine, KeepsTheFirstCharactersAsTypedForTheHost) {
   constexpr struct {
     std::size_t length;    // characters typed
@@ -79,8 +80,14 @@ TEST(ReadLine, KeepsTheFirstCharactersAsTypedForTheHost) {
     std::size_t read;      // characters the program reads
     std::size_t typed;     // characters kept as typed
   } Cases[] = {
-      {79, 79, 79, 79}, {80, 79, 79, 80},  {82, 80, 80, 82},
-      {83, 80, 80, 82}, {100, 79, 79, 82}, {10, 3, 3, 10},
+      {79, 79, 79, 79},
+      {80, 79, 79, 80},
+      {200, 80, 80, 200},
+      {LineRoom - 1, 80, 80, LineRoom - 1},
+      {LineRoom, 80, 80, LineRoom},
+      {LineRoom + 1, 80, 80, LineRoom},
+      {LineRoom + 300, 79, 79, LineRoom},
+      {10, 3, 3, 10},
   };
   for (const auto& c : Cases) {
     SCOPED_TRACE(testing::Message() << c.length << " read " << c.capacity);
@@ -96,6 +103,7 @@ TEST(ReadLine, KeepsTheFirstCharactersAsTypedForTheHost) {
     EXPECT_EQ(line.View(), typed.substr(0, c.read));
     EXPECT_EQ(line.Typed(), typed.substr(0, c.typed));
     ReadLine(run, line, 80);
+    EXPECT_EQ(line.View(), "next");
     EXPECT_EQ(line.Typed(), "next");
   }
 }
@@ -107,7 +115,8 @@ TEST(ReadLine, LeavesAFailedReadPendingAndReadsNoMore) {
   ::Run run(fake);
   LineText line;
   ReadLine(run, line, 80);
-  EXPECT_EQ(line.length, 0);
+  EXPECT_EQ(line.View(), "");
+  EXPECT_EQ(line.Typed(), "");
   EXPECT_EQ(run.pending, 161);
   ReadLine(run, line, 80);
   EXPECT_EQ(fake.CallCount(Call::ReadInput), 1);

@@ -11,13 +11,35 @@
 
 using FileHandle = int;
 
-// The most characters of a file name. A longer name names no file: it is
-// refused, never cut (cut, it could name another file, which would then be
-// read or written as if asked for), and Find First, Open File and Create
-// File fail on it with error 3, path not found.
-constexpr std::size_t MaxNameLength = 79;
+// The host's own limit of a file name, a constant of each host's build.
+// A name is used whole up to it; a longer one names no file: it is refused,
+// never cut (cut, it could name another file, which would then be read or
+// written as if asked for), and Find First, Open File and Create File fail
+// on it with error 3, path not found.
+//
+// TypedNameRoom is the most bytes of a typed line that can hold a name
+// within the limit: the console keeps that many and one more, so that a
+// longer line is seen to be longer.
+#if defined(__EMSCRIPTEN__)
+// The browser's folder: 255 bytes of UTF-8.
+constexpr std::size_t MostNameBytes = 255;
+constexpr std::size_t TypedNameRoom = MostNameBytes;
+#elif defined(_WIN32)
+// Windows: 32767 UTF-16 characters, counted by the host once the name is
+// converted. Each is at most three bytes of the console's code page (UTF-8
+// at most), and a name may come inside a pair of double quotes.
+constexpr std::size_t MostNameUnits = 32767;
+constexpr std::size_t TypedNameRoom = 3 * MostNameUnits + 2;
+#else
+// Linux: PATH_MAX (4096) less its NUL.
+constexpr std::size_t MostNameBytes = 4095;
+constexpr std::size_t TypedNameRoom = MostNameBytes;
+#endif
+
+// Whether a name is past what any name within the host's limit takes (on
+// Windows the host counts the UTF-16 characters as well).
 constexpr bool NameTooLong(std::string_view name) {
-  return name.size() > MaxNameLength;
+  return name.size() > TypedNameRoom;
 }
 
 struct DosDate {
@@ -41,7 +63,7 @@ class Platform {
   [[nodiscard]] virtual bool OutputIsDevice() = 0;
 
   // Names are NUL-terminated, as the program was given them, and may be
-  // longer than MaxNameLength.
+  // longer than the host's limit (NameTooLong).
   //
   // Find First: whether an entry of that name exists, and its size in bytes.
   [[nodiscard]] virtual int FindFirst(const char* name,

@@ -138,31 +138,39 @@ TEST(EndRun, AFailingLastFlushIsARuntimeError) {
 }
 
 // Up to its room, a NUL ends the name early.
-TEST(MakeHostName, UsesTheFirstCharactersUpToANul) {
-  const std::string hundred(100, 'a');
-  EXPECT_EQ(std::string(MakeHostName(hundred).text.data()),
-            hundred.substr(0, HostNameLength));
-  EXPECT_EQ(std::string(MakeHostName(std::string("ab\0cd", 5)).text.data()),
-            "ab");
-  EXPECT_EQ(std::string(MakeHostName("").text.data()), "");
+TEST(HostName, UsesTheFirstCharactersUpToANul) {
+  const std::string longer(HostNameLength + 100, 'a');
+  EXPECT_EQ(std::string(HostName(longer)), longer.substr(0, HostNameLength));
+  EXPECT_EQ(std::string(HostName(std::string("ab\0cd", 5))), "ab");
+  EXPECT_EQ(std::string(HostName("")), "");
 }
 
-// A name of 79 characters is used whole; one of 80 or 100 names no file,
-// also where its first 79 characters name one; a NUL ends a name before
-// its length counts.
-TEST(OwnReportedCalls, RefuseANameLongerThan79Characters) {
-  const std::string name79(79, 'f');
-  const std::string name80 = name79 + "g";
-  const std::string name100 = name79 + std::string(21, 'g');
+// A name is used whole up to the host's limit, its last byte too: 79, 80
+// and 200 characters, and the limit itself. One past it names no file, also
+// where its first characters name one; a NUL ends a name before its length
+// counts.
+TEST(OwnReportedCalls, UseANameWholeUpToTheHostsLimit) {
+  const std::string limit(TypedNameRoom, 'f');
+  const std::string past = limit + "g";
+  const std::string farPast = limit + std::string(300, 'g');
   FakePlatform fake;
-  fake.PutFile(name79, "12345");
+  const std::string names[] = {std::string(79, 'f'), std::string(80, 'f'),
+                               std::string(200, 'f'), limit};
+  for (const std::string& name : names) fake.PutFile(name, name.substr(0, 5));
   ::Run run(fake);
   std::uint64_t size = 0;
   FileHandle handle = -1;
-  EXPECT_EQ(LookUpFile(run, name79, size), 0);
-  EXPECT_EQ(size, 5u);
-  EXPECT_EQ(LookUpFile(run, name79 + std::string(1, '\0') + "x", size), 0);
-  for (const std::string& name : {name80, name100}) {
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.size());
+    EXPECT_EQ(LookUpFile(run, name, size), 0);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(LookUpFile(run, name + std::string(1, '\0') + "x", size), 0);
+    EXPECT_EQ(OpenByName(run, name, handle), 0);
+    EXPECT_EQ(fake.CloseFile(handle), 0);
+    EXPECT_EQ(CreateByName(run, name.substr(0, 78) + "new", handle), 0);
+    EXPECT_EQ(fake.CloseFile(handle), 0);
+  }
+  for (const std::string& name : {past, farPast}) {
     SCOPED_TRACE(name.size());
     EXPECT_EQ(LookUpFile(run, name, size), 3);
     EXPECT_EQ(size, 0u);
@@ -170,8 +178,8 @@ TEST(OwnReportedCalls, RefuseANameLongerThan79Characters) {
     EXPECT_EQ(CreateByName(run, name, handle), 3);
     EXPECT_EQ(handle, -1);
   }
-  EXPECT_EQ(fake.files.size(), 1u);
-  EXPECT_EQ(fake.FileText(name79), "12345");
+  EXPECT_EQ(fake.files.size(), 5u);
+  EXPECT_EQ(fake.FileText(limit), "fffff");
   EXPECT_EQ(run.pending, 0);
 }
 

@@ -77,39 +77,87 @@ expect "import 17902 bytes" 0 $code "${q1}NOT A PROPER PLIX DATABASE FILE\r\n"
 printf 'sample.dbf\nadir/none/x.kdt\n' | "$import_program" > out.txt; code=$?
 expect "import to a bad path" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
 
-# A name of 79 characters is used whole; one that runs past it is refused,
-# never cut, though its first 79 characters name a file, as those of a long
-# path in a user's documents folder name the file before its folder. The
-# message repeats the 80 characters read, and nothing is written. At 79, 80
-# and 100 characters.
-name79=Documents/Chelator$(printf '%061d' 0)
-mkdir -p "$name79 data 2024"
-long80=${name79}s
-long100="$name79 data 2024/tables.dbf"
-[ ${#name79}:${#long80}:${#long100} = 79:80:100 ] || fail "long names: wrong lengths"
-cp sample.kdt "$name79"
-printf '%s\nx79.dbf\n' "$name79" | "$export_program" > out.txt; code=$?
-expect "export a 79-character name" 0 $code "$p1${p2}SUCCESSFUL\r\n"
-printf 'sample.dbf\n%s\n' "$name79" | "$import_program" > out.txt; code=$?
-expect "import into a 79-character name" 0 $code "$q1${q2}SUCCESSFUL\r\n"
-cmp -s "$name79" sample.kdt || fail "import into a 79-character name: not written"
-for long in "$long80" "$long100"; do
-  n=${#long}
-  shown=${long:0:80}
-  cp sample.kdt "$name79"
-  printf '%s\nx.dbf\n' "$long" | "$export_program" > out.txt; code=$?
-  expect "export $n characters" 0 $code "${p1}$shown FILE NOT FOUND OR UNABLE TO OPEN\r\n"
-  printf 'sample.kdt\n%s\n' "$long" | "$export_program" > out.txt; code=$?
-  expect "export to $n characters" 0 $code "$p1${p2}UNABLE TO CREATE DBase FILE\r\n"
-  cmp -s "$name79" sample.kdt || fail "export to $n characters: the file of the first 79 changed"
-  cp sample.dbf "$name79"
-  printf '%s\nx.kdt\n' "$long" | "$import_program" > out.txt; code=$?
-  expect "import $n characters" 0 $code "${q1}$shown FILE NOT FOUND\r\n"
-  printf 'sample.dbf\n%s\n' "$long" | "$import_program" > out.txt; code=$?
-  expect "import to $n characters" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
-  cmp -s "$name79" sample.dbf || fail "import to $n characters: the file of the first 79 changed"
-  { [ -e x.dbf ] || [ -e x.kdt ] || [ -e "$long" ]; } && fail "$n characters: a file was written"
+# A name is used whole up to the host's own limit: on Linux 4095 bytes
+# (PATH_MAX less its NUL), at 79, 80, 200, 4000 and 4095 bytes, a deep
+# project folder's path. One of 4096 or 5000 bytes is refused, never cut,
+# though its first 4095 bytes name a file: the message repeats the 80
+# characters read, and nothing is written. The Windows programs under Wine
+# take 32767 characters, more than a Linux path that Wine is given can
+# hold: they are run on names of up to 1000 characters, and refuse names of
+# 32768 and 40000.
+if windows_program "$export_program"; then
+  whole="79 80 200 1000" cut=1000 past="32768 40000"
+else
+  whole="79 80 200 4000 4095" cut=4095 past="4096 5000"
+fi
+for n in $whole; do
+  name=$(long_path $n Chelator)
+  [ ${#name} = $n ] || fail "long names: $n bytes made ${#name}"
+  cp sample.kdt "$name"
+  printf '%s\nx.dbf\n' "$name" | "$export_program" > out.txt; code=$?
+  expect "export from $n bytes" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+  cmp -s x.dbf sample.dbf || fail "export from $n bytes: another table"
+  rm -f "$name"
+  printf 'sample.kdt\n%s\n' "$name" | "$export_program" > out.txt; code=$?
+  expect "export to $n bytes" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+  cmp -s "$name" sample.dbf || fail "export to $n bytes: not written"
+  printf '%s\n%s.kdt\n' "$name" "${name:0:$((n - 4))}" | "$import_program" > out.txt; code=$?
+  expect "import from and to $n bytes" 0 $code "$q1${q2}SUCCESSFUL\r\n"
+  cmp -s "${name:0:$((n - 4))}.kdt" sample.kdt || fail "import to $n bytes: not written"
+  rm -f x.dbf "$name" "${name:0:$((n - 4))}.kdt"
 done
+limit=$(long_path $cut Chelator)
+for n in $past; do
+  long=$limit$(printf '%0*d' $((n - cut)) 0)
+  shown=${long:0:80}
+  cp sample.kdt "$limit"
+  printf '%s\nx.dbf\n' "$long" | "$export_program" > out.txt; code=$?
+  expect "export $n bytes" 0 $code "${p1}$shown FILE NOT FOUND OR UNABLE TO OPEN\r\n"
+  printf 'sample.kdt\n%s\n' "$long" | "$export_program" > out.txt; code=$?
+  expect "export to $n bytes" 0 $code "$p1${p2}UNABLE TO CREATE DBase FILE\r\n"
+  cmp -s "$limit" sample.kdt || fail "export to $n bytes: the file of the first $cut changed"
+  cp sample.dbf "$limit"
+  printf '%s\nx.kdt\n' "$long" | "$import_program" > out.txt; code=$?
+  expect "import $n bytes" 0 $code "${q1}$shown FILE NOT FOUND\r\n"
+  printf 'sample.dbf\n%s\n' "$long" | "$import_program" > out.txt; code=$?
+  expect "import to $n bytes" 0 $code "$q1${q2}NOT UNABLE TO CREATE KDT FILE\r\n"
+  cmp -s "$limit" sample.dbf || fail "import to $n bytes: the file of the first $cut changed"
+  { [ -e x.dbf ] || [ -e x.kdt ]; } && fail "$n bytes: a file was written"
+done
+rm -rf "Chelator "0*
+
+# An answer file that begins with a byte-order mark, as Notepad and
+# PowerShell write them (UTF-8, UTF-16 little- or big-endian), is read in its
+# encoding, the mark dropped: the names are those of the files, and a name
+# that names no file is shown in UTF-8 (on Windows in the console's code
+# page, which tests/windows/ shows). Without a mark the bytes are the
+# program's as they are, a mark-like start too.
+cp sample.kdt 'Łódź €.kdt'
+for encoding in UTF-8:efbbbf UTF-16LE:fffe UTF-16BE:feff; do
+  mark=$(printf '%s' "${encoding#*:}" | sed 's/../\\x&/g')
+  printf "$mark" > answers.txt
+  printf 'Łódź €.kdt\r\nŁódź €.dbf\r\n' | iconv -t "${encoding%:*}" >> answers.txt
+  "$export_program" < answers.txt > out.txt; code=$?
+  expect "export from an answer file in ${encoding%:*}" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+  cmp -s 'Łódź €.dbf' sample.dbf || fail "answer file in ${encoding%:*}: not the table"
+  rm -f 'Łódź €.dbf'
+  printf "$mark" > answers.txt
+  printf 'Łódź.dbf\r\nx.kdt\r\n' | iconv -t "${encoding%:*}" >> answers.txt
+  "$import_program" < answers.txt > out.txt; code=$?
+  if windows_program "$import_program"; then
+    expect_code "import from an answer file in ${encoding%:*}" 0 $code
+  else
+    expect "import from an answer file in ${encoding%:*}" 0 $code "${q1}Łódź.dbf FILE NOT FOUND\r\n"
+  fi
+done
+# A file the program reads is never decoded: 3 bytes of a mark and 5961 of
+# the sample are the 5964 of a constants file.
+head -c 5961 sample.kdt | cat <(printf '\xef\xbb\xbf') - > marked.kdt
+printf 'marked.kdt\nx.dbf\n' | "$export_program" > out.txt; code=$?
+expect "export a constants file beginning as a mark" 0 $code "$p1${p2}SUCCESSFUL\r\n"
+printf '\xef\xbbsample.kdt\n' | "$export_program" > out.txt; code=$?
+expect "a name after half a mark" 0 $code "$p1\xef\xbbsample.kdt FILE NOT FOUND OR UNABLE TO OPEN\r\n"
+rm -f 'Łódź €.kdt' marked.kdt x.dbf
 
 # Run-time errors: a short constants file, a full disk.
 head -c 5963 sample.kdt > short.kdt

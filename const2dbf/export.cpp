@@ -89,7 +89,8 @@ void WriteTableRecords(ExportRun& run) {
 
 TableRecordImage BuildTableRecord(const FieldTexts& texts) {
   TableRecordImage record;
-  record.fill(' ');
+  record.fill(' ');  // each field padded with blanks
+  record[0] = DeletionFlagKept;
   for (int n = 1; n <= TableFieldCount; ++n) {
     const TableField& field = Field(n);
     const std::string_view text = texts[Index1(n, texts.size())].View();

@@ -210,42 +210,65 @@ TEST(Export, ReportsAConstantsFileThatCannotBeOpened) {
   }
 }
 
-// Names of 79 characters are used whole; of 80 or 100 they are refused, not
-// cut, though their first 79 characters name a file: the message repeats
-// all 80 read, and no table is written. A NUL at the 80th character ends
-// a name of 79.
-TEST(Export, RefusesANameLongerThan79CharactersAndRepeatsAll80) {
-  const std::string name79(79, 'n');
+// A name is used whole up to the host's limit (79, 80, 200 characters, the
+// limit itself), never cut to the file that its first characters name; one
+// past the limit is refused, though its first characters name a file: the
+// message repeats the 80 characters read, and nothing is written. A NUL
+// ends a name before its length counts.
+TEST(Export, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
+  const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
   const std::string nul(1, '\0');
-  const std::string cant = " FILE NOT FOUND OR UNABLE TO OPEN\r\n";
+  const std::string done = Prompt2 + std::string(Successful) + "\r\n";
+  const std::string cant =
+      Prompt2 + std::string("UNABLE TO CREATE DBase FILE\r\n");
+  const std::string notFound = " FILE NOT FOUND OR UNABLE TO OPEN\r\n";
   const struct {
     std::string constantsName;
     std::string tableName;
     std::string shown;
-    bool written;  // the table, under the 79-character name
+    std::string written;  // the name of the table written, "" for none
   } cases[] = {
-      {"c", name79, Prompt2 + std::string(Successful) + "\r\n", true},
-      {"c", name79 + nul + "x", Prompt2 + std::string(Successful) + "\r\n",
-       true},
-      {"c", name79 + "x",
-       Prompt2 + std::string("UNABLE TO CREATE DBase FILE\r\n"), false},
-      {"c", name79 + std::string(21, 'x'),
-       Prompt2 + std::string("UNABLE TO CREATE DBase FILE\r\n"), false},
-      {name79 + "x", "t", name79 + "x" + cant, false},
-      {name79 + std::string(21, 'x'), "t", name79 + "x" + cant, false},
+      {"c", limit.substr(0, 79), done, limit.substr(0, 79)},
+      {"c", limit.substr(0, 80), done, limit.substr(0, 80)},
+      {"c", limit.substr(0, 200), done, limit.substr(0, 200)},
+      {"c", limit, done, limit},
+      {"c", limit.substr(0, 200) + nul + "x", done, limit.substr(0, 200)},
+      {"c", limit + "x", cant, ""},
+      {"c", limit + std::string(300, 'x'), cant, ""},
+      {limit.substr(0, 200), "t", done, "t"},
+      {limit, "t", done, "t"},
+      {limit + "x", "t", limit.substr(0, 80) + notFound, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.constantsName.size() << " and "
                                     << c.tableName.size() << " characters");
     ProgramRun run;
     run.fake.PutFile("c", FileOf(SampleTable()));
-    run.fake.PutFile(name79, FileOf(SampleTable()));
+    // The files that the first characters of each name would name.
+    for (const std::size_t length : FirstLengths) {
+      run.fake.PutFile(limit.substr(0, length) + "-first", "first");
+    }
+    run.fake.PutFile(limit.substr(0, 200), FileOf(SampleTable()));
+    run.fake.PutFile(limit, FileOf(SampleTable()));
+    const std::size_t before = run.fake.files.size();
     run.fake.input = c.constantsName + "\r\n" + c.tableName + "\r\n";
     run.Go();
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.fake.output, std::string(Prompt1) + c.shown);
-    EXPECT_EQ(run.fake.FileText(name79).size(), c.written ? 17901u : 5964u);
-    EXPECT_EQ(run.fake.files.count("t"), 0u);
+    if (!c.written.empty()) {
+      EXPECT_EQ(run.fake.FileText(c.written).size(), 17901u);
+    }
+    const bool added = !c.written.empty() && c.written != limit &&
+                       c.written != limit.substr(0, 200);
+    EXPECT_EQ(run.fake.files.size(), before + (added ? 1 : 0));
+    for (const std::size_t length : FirstLengths) {
+      EXPECT_EQ(run.fake.FileText(limit.substr(0, length) + "-first"), "first");
+    }
+    if (c.written != limit) {
+      EXPECT_EQ(run.fake.FileText(limit).size(), 5964u);
+    }
   }
 }
 

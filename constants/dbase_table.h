@@ -26,7 +26,10 @@ static_assert(TableFileSize == 17901);
 
 constexpr std::uint8_t TableVersion = 0x03;  // dBase III, no memo fields
 constexpr std::uint8_t HeaderTerminator = 0x0D;
-constexpr std::uint8_t DeletionFlagKept = 0x20;  // the record is not deleted
+// Byte 0 of a record: a blank for a record in use, '*' for one marked
+// deleted (which dbf2const imports all the same).
+constexpr std::uint8_t DeletionFlagKept = 0x20;
+constexpr std::uint8_t DeletionFlagDeleted = 0x2A;
 constexpr std::size_t NumericFieldWidth = 9;     // every N field
 constexpr std::uint8_t NumericDecimalCount = 3;  // every N field
 

@@ -201,12 +201,15 @@ TEST(Import, RepeatsAllEightyCharactersOfAMissingName) {
   EXPECT_EQ(run.fake.output, Prompt1 + name + " FILE NOT FOUND\r\n");
 }
 
-// Names of 79 characters are used whole; of 80 or 100 they are refused, not
-// cut, though their first 79 characters name a file: the message repeats
-// all 80 read, and nothing is written. A NUL at the 80th character ends a
-// name of 79.
-TEST(Import, RefusesANameLongerThan79CharactersAndRepeatsAll80) {
-  const std::string name79(79, 'n');
+// A name is used whole up to the host's limit (79, 80, 200 characters, the
+// limit itself), never cut to the file that its first characters name; one
+// past the limit is refused, though its first characters name a file: the
+// message repeats the 80 characters read, and nothing is written. A NUL
+// ends a name before its length counts.
+TEST(Import, UsesANameWholeUpToTheHostsLimitAndRefusesALonger) {
+  const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
   const std::string nul(1, '\0');
   const std::string done = std::string(Prompt2) + "SUCCESSFUL\r\n";
   const std::string cant =
@@ -215,28 +218,47 @@ TEST(Import, RefusesANameLongerThan79CharactersAndRepeatsAll80) {
     std::string tableName;
     std::string constantsName;
     std::string shown;
-    bool written;  // the constants file, under the 79-character name
+    std::string written;  // the name of the constants file written, or ""
   } cases[] = {
-      {"T", name79, done, true},
-      {"T", name79 + nul + "x", done, true},
-      {"T", name79 + "x", cant, false},
-      {"T", name79 + std::string(21, 'x'), cant, false},
-      {name79 + "x", "C", name79 + "x FILE NOT FOUND\r\n", false},
-      {name79 + std::string(21, 'x'), "C", name79 + "x FILE NOT FOUND\r\n",
-       false},
+      {"T", limit.substr(0, 79), done, limit.substr(0, 79)},
+      {"T", limit.substr(0, 80), done, limit.substr(0, 80)},
+      {"T", limit.substr(0, 200), done, limit.substr(0, 200)},
+      {"T", limit, done, limit},
+      {"T", limit.substr(0, 200) + nul + "x", done, limit.substr(0, 200)},
+      {"T", limit + "x", cant, ""},
+      {"T", limit + std::string(300, 'x'), cant, ""},
+      {limit.substr(0, 200), "C", done, "C"},
+      {limit, "C", done, "C"},
+      {limit + "x", "C", limit.substr(0, 80) + " FILE NOT FOUND\r\n", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.tableName.size() << " and "
                                     << c.constantsName.size() << " characters");
     ProgramRun run;
     run.fake.PutFile("T", ValidTable());
-    run.fake.PutFile(name79, ValidTable());
+    // The files that the first characters of each name would name.
+    for (const std::size_t length : FirstLengths) {
+      run.fake.PutFile(limit.substr(0, length) + "-first", "first");
+    }
+    run.fake.PutFile(limit.substr(0, 200), ValidTable());
+    run.fake.PutFile(limit, ValidTable());
+    const std::size_t before = run.fake.files.size();
     run.fake.input = c.tableName + "\r\n" + c.constantsName + "\r\n";
     run.Go();
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.fake.output, Prompt1 + c.shown);
-    EXPECT_EQ(run.fake.FileText(name79).size(), c.written ? 5964u : 17901u);
-    EXPECT_EQ(run.fake.files.count("C"), 0u);
+    if (!c.written.empty()) {
+      EXPECT_EQ(run.fake.FileText(c.written).size(), 5964u);
+    }
+    const bool added = !c.written.empty() && c.written != limit &&
+                       c.written != limit.substr(0, 200);
+    EXPECT_EQ(run.fake.files.size(), before + (added ? 1 : 0));
+    for (const std::size_t length : FirstLengths) {
+      EXPECT_EQ(run.fake.FileText(limit.substr(0, length) + "-first"), "first");
+    }
+    if (c.written != limit) {
+      EXPECT_EQ(run.fake.FileText(limit).size(), 17901u);
+    }
   }
 }
 

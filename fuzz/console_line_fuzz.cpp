@@ -97,7 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       const std::size_t capacity = code % 80 + 1;
       LineText line;
       ReadLine(run, line, capacity);
-      if (line.length > capacity) Fail("line over its capacity", operation);
+      if (line.View().size() > capacity) Fail("line over its capacity", operation);
+      if (line.Typed().size() > LineRoom ||
+          line.Typed().substr(0, line.View().size()) != line.View()) {
+        Fail("the line as typed does not begin with what was read", operation);
+      }
       if (line.View() != model.Line(capacity)) Fail("wrong line", operation);
     }
     if (run.pending != 0) Fail("an error is pending", operation);

@@ -28,6 +28,7 @@
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
 #include "testing/bounded_image.h"
+#include "testing/expected_printer_bytes.h"
 #include "testing/failure_places.h"
 #include "testing/fake_platform.h"
 
@@ -163,7 +164,7 @@ MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
 
   RowDecoder decoder(file);
   if (p.bands) {
-    e.printer = {0x1B, 0x40, 0x1B, 0x41, 0x08};
+    Append(e.printer, ExpectedPrint::EscPSetUp);
     const unsigned n = bytesPerLine * 8;
     for (long band = 1; band <= length / 8; ++band) {
       Bytes rows[8];
@@ -177,9 +178,9 @@ MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
       Append(e.printer, "\r\n");
       e.console += Format("%3ld\r", band * 8);
     }
-    Append(e.printer, "\x1B@");
+    Append(e.printer, ExpectedPrint::EscPReset);
   } else {
-    Append(e.printer, "\x1B*t150R\x1B*rA");
+    Append(e.printer, ExpectedPrint::PclRasterStart);
     const std::string command = "\x1B*b" + std::to_string(bytesPerLine) + "W";
     for (long row = 1; row <= length; ++row) {
       Append(e.printer, command);
@@ -187,7 +188,7 @@ MODEL_CODE Expected Expect(const Printer& p, const Bytes& file, bool yes) {
       e.printer.insert(e.printer.end(), data.begin(), data.end());
       e.console += Format("%3ld\r", row);
     }
-    Append(e.printer, "\x1B*rB\x0C");
+    Append(e.printer, ExpectedPrint::PclRasterEnd);
   }
   e.console += "SUCCESSFULL\r\n";
   return e;

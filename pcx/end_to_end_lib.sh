@@ -66,71 +66,30 @@ shipped_capture() {
   cd "$here" && rm -rf shipped want.prn
 }
 
-# long_names IMAGE REPORT BYTES-PER-LINE: a name of 79 characters opens the
-# copy of IMAGE that it names (the print is declined); one of 80 or 100
-# characters is refused, never cut, though its first 79 characters name
-# that copy: the message shows those 79, as the program read them.
+# long_names IMAGE REPORT BYTES-PER-LINE: a name is used whole up to
+# Linux's limit of 4095 bytes: names of 79, 80, 200, 4000 and 4095 bytes open
+# the copy of IMAGE that they name (the print is declined). One of 4096 or
+# 5000 bytes is refused, never cut, though its first 4095 bytes name that
+# copy: the message shows the first 79 characters, as the program read them.
 long_names() {
-  local name79 long
-  name79=Documents/Image$(printf '%064d' 0)
-  mkdir -p "$name79 scans"
-  cp "$1" "$name79"
-  printf '%s\nN\n' "$name79" | "$program" > out.txt; code=$?
-  { dialogue "$2" "$3"; question; } > want.txt
-  : > want.prn
-  check "79-character name" 0 $code
-  for long in "${name79}s" "$name79 scans/page 1.pcx"; do
-    cp "$1" "$long" 2>/dev/null
+  local name n limit long
+  for n in 79 80 200 4000 4095; do
+    name=$(long_path $n Image)
+    cp "$1" "$name"
+    printf '%s\nN\n' "$name" | "$program" > out.txt; code=$?
+    { dialogue "$2" "$3"; question; } > want.txt
+    : > want.prn
+    check "$n-byte name" 0 $code
+    rm -f "$name"
+  done
+  limit=$(long_path 4095 Image)
+  cp "$1" "$limit"
+  for n in 4096 5000; do
+    long=$limit$(printf '%0*d' $((n - 4095)) 0)
     printf '%s\nY\n' "$long" | "$program" > out.txt; code=$?
-    printf 'Which PCX file to print? CANNOT READ FILE %s\r\n' "$name79" > want.txt
+    printf 'Which PCX file to print? CANNOT READ FILE %s\r\n' "${long:0:79}" > want.txt
     : > want.prn
-    check "${#long}-character name" 1 $code
+    check "$n-byte name" 1 $code
   done
-}
-
-# shared_endings IMAGE SIZE BYTES READER PRINT: the endings that both
-# programs share, on IMAGE, a printable image whose report is SIZE and
-# BYTES (dialogue's arguments); READER and PRINT are the program's reader
-# and print modules as its places show them (1301 and 1302 for pcxdot).
-# A decline (N, and a Y after a blank), a missing image, a header cut
-# short (run-time error 100 when the header is read), a printer out of
-# paper at its first write (159 at the start sequence) and no printer at
-# all (the open's error, before the prompt; no file appears at the
-# device's path). The printer is a capture file when it starts; it is
-# missing at the end.
-shared_endings() {
-  local image=$1 size=$2 bytes=$3 reader=$4 print=$5 answer code
-  for answer in N ' Y'; do
-    printf '%s\n%s\n' "$image" "$answer" | "$program" > out.txt; code=$?
-    { dialogue "$size" "$bytes"; question; } > want.txt
-    : > want.prn
-    check "declined ($answer)" 0 $code
-  done
-
-  printf 'missing.pcx\n' | "$program" > out.txt; code=$?
-  printf 'Which PCX file to print? CANNOT READ FILE missing.pcx\r\n' > want.txt
-  : > want.prn
-  check "missing image" 1 $code
-
-  head -c 100 "$image" > short.pcx
-  printf 'short.pcx\nY\n' | "$program" > out.txt; code=$?
-  printf 'Which PCX file to print? Runtime error 100 at %s:0003.\r\n' "$reader" \
-    > want.txt
-  : > want.prn
-  check "short header" 100 $code
-
-  # A printer that is out of paper at its first write.
-  rm -f "$lpt1" && ln -s /dev/full "$lpt1"
-  printf '%s\ny\n' "$image" | "$program" > out.txt; code=$?
-  { dialogue "$size" "$bytes"; question
-    printf 'Runtime error 159 at %s:0001.\r\n' "$print"; } > want.txt
-  check "printer out of paper" 159 $code
-
-  # No printer: the run-time error of the open, before the prompt, and no
-  # file appears at the device's path.
-  rm -f "$lpt1"
-  printf '%s\nY\n' "$image" | "$program" > out.txt; code=$?
-  printf 'Runtime error 002 at %s:0001.\r\n' "$reader" > want.txt
-  check "no printer" 2 $code
-  [ -e "$lpt1" ] && fail "no printer: $lpt1 was created"
+  rm -rf "Image "0*
 }

@@ -98,7 +98,8 @@ HeaderVerdict CheckHeader(const ReaderState& reader,
   return HeaderVerdict::Accepted;
 }
 
-// The prompt, then the name: its first 79 characters, the rest dropped.
+// The prompt, then the name: the program reads its first 79 characters
+// (the rest of the line is kept as typed, for opening the file).
 void AskImageName(PcxRun& run) {
   AskName(run, "Which PCX file to print? ", At(run, PromptShown),
           run.reader.name, ImageNameLength, At(run, NameRead));

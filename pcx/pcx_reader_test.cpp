@@ -202,29 +202,43 @@ TEST(AskPcxFile, RefusesAFileThatCannotBeOpened) {
   }
 }
 
-// A name of 79 characters opens its image; one of 80 or 100 is refused, not
-// cut, though its first 79 characters name an image, and the message shows
-// those 79; after a NUL at the 80th character the 79 before it name the
+// A name opens its image whole up to the host's limit (79, 80 and 200
+// characters, the limit itself), never cut to the image that its first
+// characters name; one past the limit is refused though its first
+// characters name an image, and every message shows the first 79
+// characters, as read; after a NUL the characters before it name the
 // image. Both printing programs.
-TEST(AskPcxFile, RefusesANameLongerThan79Characters) {
-  const std::string name79(79, 'n');
+TEST(AskPcxFile, OpensANameWholeUpToTheHostsLimit) {
+  const std::string limit(TypedNameRoom, 'n');
+  // Lengths of the first characters of a longer name that name files.
+  constexpr std::size_t FirstLengths[] = {79, 80, 200};
+  const std::string shown = "CANNOT READ FILE " + limit.substr(0, 79) + "\r\n";
   const struct {
     std::string typed;
     int exitCode;
     std::string shown;
   } cases[] = {
-      {name79, Confirmed, DefaultReport() + Question},
-      {name79 + std::string(1, '\0') + "x", Confirmed,
+      {limit.substr(0, 79), Confirmed, DefaultReport() + Question},
+      {limit.substr(0, 80), Confirmed, DefaultReport() + Question},
+      {limit.substr(0, 200), Confirmed, DefaultReport() + Question},
+      {limit, Confirmed, DefaultReport() + Question},
+      {limit.substr(0, 200) + std::string(1, '\0') + "x", Confirmed,
        DefaultReport() + Question},
-      {name79 + "x", 1, "CANNOT READ FILE " + name79 + "\r\n"},
-      {name79 + std::string(21, 'x'), 1, "CANNOT READ FILE " + name79 + "\r\n"},
+      {limit.substr(0, 81), 1, shown},
+      {limit + "x", 1, shown},
+      {limit + std::string(300, 'x'), 1, shown},
   };
   for (const PcxDialogue* limits : {&DotLimits, &LaserLimits}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message()
                    << c.typed.size() << " characters, " << limits->widthLimit);
       FakePlatform fake;
-      fake.PutFile(name79, HeaderBytes({}));
+      // The images that the first characters of a longer name would name,
+      // and none of 81 characters.
+      for (const std::size_t length : FirstLengths) {
+        fake.PutFile(limit.substr(0, length), HeaderBytes({}));
+      }
+      fake.PutFile(limit, HeaderBytes({}));
       fake.input = c.typed + "\nY\n";
       EXPECT_EQ(RunReader(fake, *limits), c.exitCode);
       EXPECT_EQ(fake.output, Prompt + c.shown);

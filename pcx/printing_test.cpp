@@ -8,6 +8,7 @@
 #include "pcx/pcx_test_image.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/expected_printer_bytes.h"
 #include "testing/failure_places.h"
 #include "testing/fake_platform.h"
 #include "testing/print_run.h"
@@ -36,14 +37,14 @@ struct Printer {
 };
 
 const Printer Printers[] = {
-    {"pcxdot", RunDotPrint, "\x1B@\x1B" "A\x08", "\x1B@",
+    {"pcxdot", RunDotPrint, ExpectedPrint::EscPSetUp, ExpectedPrint::EscPReset,
      "\x1B*\x04\x40" + std::string(1, '\0') + std::string(64, '\0') + "\r\n",
      8, 30, "SetUpSent", "BandSent", "ResetSent",
      {0, 639, 479, 1, 1, 88},
      "WIDTH = 640  LENGTH = 480\r\n88 bytes/line\r\nWIDTH TOO LARGE!\r\n",
      {0, 639, 479, 1, 1, 12},
      "WIDTH = 640  LENGTH = 480\r\n12 bytes/line\r\nBAD LINE LENGTH\r\n"},
-    {"pcxlaser", RunLaserPrint, "\x1B*t150R\x1B*rA", "\x1B*rB\x0C",
+    {"pcxlaser", RunLaserPrint, ExpectedPrint::PclRasterStart, ExpectedPrint::PclRasterEnd,
      "\x1B*b8W" + std::string(8, '\0'), 1, 4, "StartSent", "RowSent",
      "EndSent", {0, 1023, 479, 1, 1, 128},
      "WIDTH = 1024  LENGTH = 480\r\n128 bytes/line\r\nWIDTH TOO LARGE!\r\n",

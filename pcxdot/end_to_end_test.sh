@@ -26,10 +26,10 @@ echo "old contents" > "$lpt1"
 printf 'bands.pcx\nY\n' | "$program" > out.txt; code=$?
 { dialogue 'WIDTH =  64  LENGTH =  16' ' 8'; question
   printf '  8\r 16\rSUCCESSFULL\r\n'; } > want.txt
-{ printf '\x1b@\x1bA\x08'
+{ expected_bytes EscPSetUp
   printf '\x1b*\x04\x40\x00\x80\x40\x20\x10\x08\x04\x02\x01'; zeros 56
   printf '\r\n\x1b*\x04\x40\x00'; ones 64
-  printf '\r\n\x1b@'; } > want.prn
+  printf '\r\n'; expected_bytes EscPReset; } > want.prn
 check "two bands" 0 $code
 
 # The widest image: 647 bytes per band, DOS line ends in the input.
@@ -37,8 +37,8 @@ check "two bands" 0 $code
 printf 'wide.pcx\r\nyes\r\n' | "$program" > out.txt; code=$?
 { dialogue 'WIDTH = 640  LENGTH =   8' '80'; question
   printf '  8\rSUCCESSFULL\r\n'; } > want.txt
-{ printf '\x1b@\x1bA\x08\x1b*\x04\x80\x02'; ones 640; printf '\r\n\x1b@'; } \
-  > want.prn
+{ expected_bytes EscPSetUp; printf '\x1b*\x04\x80\x02'; ones 640; printf '\r\n'
+  expected_bytes EscPReset; } > want.prn
 check "647-byte band" 0 $code
 
 # A refused image sends nothing.

@@ -12,8 +12,8 @@ work=$3
 shipped=$4  # the capture build that the packages ship
 e2e_start "$work"
 
-start() { printf '\x1b*t150R\x1b*rA'; }
-finish() { printf '\x1b*rB\x0c'; }
+start() { expected_bytes PclRasterStart; }
+finish() { expected_bytes PclRasterEnd; }
 
 # Two rows of 80 bytes: black, then white.
 { header 639 1 1 80; printf '\xff\x00\xd1\x00\xff\xff\xd1\xff'; } > two.pcx

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "pcx/pcx_test_image.h"
+#include "testing/expected_printer_bytes.h"
 #include "testing/failure_places.h"
 #include "testing/fake_platform.h"
 #include "testing/print_run.h"
 
 namespace {
 
-const std::string RasterStart = "\x1B*t150R\x1B*rA";
-const std::string RasterEnd = "\x1B*rB\x0C";
+const std::string& RasterStart = ExpectedPrint::PclRasterStart;
+const std::string& RasterEnd = ExpectedPrint::PclRasterEnd;
 
 // Decimal without leading zeros: one, two and three digits, and 0; five
 // digits, the most a 16-bit count has, fit the command too.

@@ -12,6 +12,12 @@
 #   closed_in_child FD         true when a child started with descriptor FD
 #                              closed finds it closed; $taken says why
 #                              a case is skipped when not
+#   long_path LENGTH WORD      prints a relative path of LENGTH bytes:
+#                              folders of 199 bytes (made here), then a
+#                              file's name; each part begins with WORD and
+#                              a blank
+#   windows_program PROGRAM    true when PROGRAM is a Windows program: a
+#                              .exe, or the script that runs one under Wine
 #   e2e_end MESSAGE            shows MESSAGE when nothing failed, and exits
 #                              with 0 then, 1 otherwise
 #   watch PID, unwatch         a background program that has not ended
@@ -24,14 +30,45 @@
 #                              poll() makes (poll or ppoll); needs python3
 #   need_strace                ends the test as skipped (77) when strace is
 #                              missing or cannot trace here
+#   have_terminal              true when a pseudo-terminal can be had here
+#                              (script(1) gets one; a bare build chroot has
+#                              none); $no_terminal says why a case is
+#                              skipped when not
+#   expected_bytes NAME        prints the bytes ExpectedPrint::NAME of
+#                              testing/expected_printer_bytes.h, such as
+#                              PclRasterStart
 set -u
 failures=0
+e2e_testing=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # How long a run or a wait for an event may take before it counts as hung:
 # a sign of a hang on a loaded machine, never a measure of speed.
 hang_seconds=60
 
+expected_bytes() {
+  local escaped
+  escaped=$(sed -n "s/^inline const std::string $1 = \"\(.*\)\";\$/\1/p" \
+    "$e2e_testing/expected_printer_bytes.h")
+  [ -n "$escaped" ] || { echo "expected_bytes: no $1 in expected_printer_bytes.h" >&2; exit 1; }
+  # shellcheck disable=SC2059  # the escapes are the format's own
+  printf "$escaped"
+}
+
 e2e_start() {
   rm -rf "$1" && mkdir -p "$1" && cd "$1" || exit 1
+}
+
+long_path() {
+  local length=$1 word=$2 path="" folder rest
+  folder=$(printf '%s %0*d' "$word" $((198 - ${#word})) 0)
+  while [ $((length - ${#path})) -gt 250 ]; do path+="$folder/"; done
+  [ -z "$path" ] || mkdir -p "$path" || return 1
+  rest=$((length - ${#path}))
+  printf '%s%s %0*d' "$path" "$word" $((rest - ${#word} - 1)) 0
+}
+
+windows_program() {
+  case $1 in *.exe) return 0 ;; esac
+  [ "$(head -c 2 "$1")" = "#!" ] && grep -q '\.exe' "$1"
 }
 
 fail() {
@@ -65,6 +102,11 @@ closed_in_child() {
   eval "sh -c '[ ! -e /proc/\$\$/fd/$1 ]' $1>&-"
 }
 taken="a child started with it closed finds it open (a library preloaded into every program took it)"
+
+have_terminal() {
+  script -qec true /dev/null < /dev/null > /dev/null 2>&1
+}
+no_terminal="no pseudo-terminal can be had here (script(1) gets none)"
 
 e2e_end() {
   [ $failures -eq 0 ] && echo "$1"

@@ -21,11 +21,11 @@ dbfcheck() {
   return $code
 }
 
-# The sample by a short name here: a name typed at a prompt has at most 79
-# characters, and the sample's full path may be longer.
-cp "$sample" sample.kdt
-printf 'sample.kdt\nsample.dbf\n' | "$const2dbf" > /dev/null ||
+# The sample by its whole path, however long: a name is used whole.
+printf '%s\nsample.dbf\n' "$sample" | "$const2dbf" > /dev/null ||
   fail "the sample cannot be exported"
+# A copy of the constants under a short name, for the change reports that name it.
+cp "$sample" sample.kdt
 
 dbfcheck sample.dbf > out.txt; code=$?
 expect "the export" 0 $code "sample.dbf: dbf2const imports what the table shows\n"
@@ -46,7 +46,7 @@ tail -n 1 out.txt | grep -q '^mended.dbf: written: dbf2const imports what calc.d
   fail "--repair: $(tail -n 1 out.txt)"
 cmp -s mended.dbf sample.dbf || fail "--repair: the mended table is not the export"
 cmp -s calc.dbf calc.before || fail "--repair: the table was written to"
-[ ! -e mended.dbf.dbfcheck-part ] || fail "--repair: its part file stayed"
+[ -z "$(ls -A | grep -e '\.part$' -e '\.lock$')" ] || fail "--repair: a file stayed beside OUT"
 printf 'mended.dbf\nmended.kdt\n' | "$dbf2const" > /dev/null
 cmp -s mended.kdt "$sample" || fail "the mended table does not import the sample"
 
@@ -66,6 +66,36 @@ expect_code "--repair of a comma" 1 $code
 tail -n 1 out.txt | grep -q '^kept.dbf: not written: the finding cannot be mended without a guess$' ||
   fail "--repair of a comma: $(tail -n 1 out.txt)"
 
+# Against the constants file: each value that the import changes, the
+# exit status still the check's; OUT's report once it is written.
+dbfcheck --against sample.kdt comma.dbf > out.txt; code=$?
+expect_code "--against of a comma" 1 $code
+tail -n 2 out.txt | cmp -s - <(printf '%s\n' 'comma.dbf: EDTA, Mg, ML: 8.790 → 0.000' \
+  'comma.dbf: importing it changes 1 value of sample.kdt') || fail "--against of a comma: $(cat out.txt)"
+dbfcheck --against sample.dbf --repair calc.dbf mended.dbf > out.txt; code=$?
+expect_code "--against with --repair" 0 $code
+tail -n 2 out.txt | cmp -s - <(printf '%s\n' 'mended.dbf: written: dbf2const imports what calc.dbf shows' \
+  'mended.dbf: importing it changes no value of sample.dbf') || fail "--against with --repair: $(cat out.txt)"
+# Records 2 and 11 (two chelators' second metal) swapped, as a sort does:
+# put back by their chelator and metal, the export itself again.
+cp sample.dbf swapped.dbf
+dd if=sample.dbf bs=1 skip=$((513 + 161)) count=161 2> /dev/null |
+  dd of=swapped.dbf bs=1 seek=$((513 + 161 * 10)) conv=notrunc 2> /dev/null
+dd if=sample.dbf bs=1 skip=$((513 + 161 * 10)) count=161 2> /dev/null |
+  dd of=swapped.dbf bs=1 seek=$((513 + 161)) conv=notrunc 2> /dev/null
+dbfcheck swapped.dbf > out.txt; code=$?
+expect_code "records swapped" 1 $code
+dbfcheck --against sample.kdt --repair swapped.dbf unswapped.dbf > out.txt; code=$?
+expect_code "records swapped, --against --repair" 0 $code
+cmp -s unswapped.dbf sample.dbf || fail "records swapped: not put back: $(cat out.txt)"
+
+# An ORIGINAL that holds no constants: nothing checked, nothing written.
+dbfcheck --against calc.dbf --repair calc.dbf against.dbf > out.txt 2> err.txt; code=$?
+expect_code "--against a table that dbf2const refuses" 2 $code
+[ ! -s out.txt ] && [ ! -e against.dbf ] || fail "--against a table that dbf2const refuses: $(cat out.txt)"
+grep -q '^dbfcheck: calc.dbf: 17902 bytes: neither a constants file' err.txt ||
+  fail "--against a table that dbf2const refuses: $(cat err.txt)"
+
 # A file far larger than any table is not read to its end.
 head -c 16777217 /dev/zero > big.dbf
 dbfcheck --repair big.dbf out.dbf > out.txt; code=$?
@@ -74,17 +104,18 @@ expect_code "a file of 16 MB and a byte" 1 $code
 grep -q '^big.dbf: table: more than 16777216 bytes' out.txt || fail "a file of 16 MB and a byte: $(head -c 200 out.txt)"
 rm -f big.dbf
 
-# A folder where OUT should go: OUT cannot be made; nothing is left.
+# A folder where OUT should go: refused, naming the kind; nothing is left.
 mkdir folder
 dbfcheck --repair calc.dbf folder > out.txt 2> err.txt; code=$?
 expect_code "--repair onto a folder" 2 $code
 [ -d folder ] && [ -z "$(ls folder)" ] || fail "--repair onto a folder: the folder changed"
-[ ! -e folder.dbfcheck-part ] || fail "--repair onto a folder: its part file stayed"
-grep -q '^dbfcheck: folder cannot be replaced' err.txt || fail "--repair onto a folder: $(cat err.txt)"
+[ -z "$(ls -A | grep -e '\.part$' -e '\.lock$')" ] || fail "--repair onto a folder: a file stayed beside it"
+grep -qx 'dbfcheck: folder is a folder: nothing is written' err.txt || fail "--repair onto a folder: $(cat err.txt)"
 
 # Wrong usage and files that cannot be read: 2, with the words on
 # standard error.
-for run in "" "--repair calc.dbf" "a.dbf b.dbf" "--fast calc.dbf" "nosuch.dbf" "folder"; do
+for run in "" "--repair calc.dbf" "a.dbf b.dbf" "--fast calc.dbf" "nosuch.dbf" "folder" \
+  "--against calc.dbf" "--against nosuch.kdt calc.dbf" "--against sample.kdt --against sample.kdt calc.dbf"; do
   # shellcheck disable=SC2086
   dbfcheck $run > out.txt 2> err.txt; code=$?
   expect_code "dbfcheck $run" 2 $code
@@ -93,6 +124,6 @@ for run in "" "--repair calc.dbf" "a.dbf b.dbf" "--fast calc.dbf" "nosuch.dbf" "
 done
 dbfcheck --help > out.txt; code=$?
 expect_code "--help" 0 $code
-head -n 1 out.txt | grep -q '^usage: dbfcheck TABLE$' || fail "--help: $(head -n 1 out.txt)"
+head -n 1 out.txt | grep -q '^usage: dbfcheck \[--against ORIGINAL\] TABLE$' || fail "--help: $(head -n 1 out.txt)"
 
 e2e_end "dbfcheck end to end: passed"

@@ -13,8 +13,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "pcxdot/esc_p.h"
+#include "pcxlaser/pcl.h"
 
 namespace {
 
@@ -169,8 +173,11 @@ void DrawPage() {
 
   Text(32, 28, 4, "PCX TEST PAGE");
   Text(32, 72, 2, "640 X 480 DOTS - 80 BYTES/LINE");
-  Text(32, 96, 2, "PCXDOT: BANDS OF 8 ROWS AT 80 DPI");
-  Text(32, 120, 2, "PCXLASER: ROWS AT 150 DPI");
+  Text(32, 96, 2,
+       "PCXDOT: BANDS OF 8 ROWS AT " + std::to_string(EscPDotsPerInchAcross) +
+           " DPI");
+  Text(32, 120, 2,
+       "PCXLASER: ROWS AT " + std::to_string(PclDotsPerInch) + " DPI");
   Text(32, 148, 1, "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789");
 
   // A circle with a dot in its middle, and a fan of lines from a corner.
@@ -230,8 +237,8 @@ std::vector<std::uint8_t> PcxFile() {
   file[3] = 1;     // bits per pixel
   Put16(file, 8, Width - 1);
   Put16(file, 10, Height - 1);
-  Put16(file, 12, 150);  // dots per inch, across and down
-  Put16(file, 14, 150);
+  Put16(file, 12, PclDotsPerInch);  // dots per inch, across and down
+  Put16(file, 14, PclDotsPerInch);
   for (std::size_t i = 19; i <= 21; ++i) file[i] = 0xFF;  // entry 1 white
   file[65] = 1;                                           // one plane
   Put16(file, 66, RowBytes);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/expected_printer_bytes.h"
+
 namespace {
 
 std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -56,10 +58,10 @@ constexpr struct {
   std::size_t width, height;
   std::uint32_t acrossPerMetre, downPerMetre;
 } Pages[] = {
-    {PrinterLanguage::EscP, 64, 8, 3150, 2835},
-    {PrinterLanguage::EscP, 640, 16, 3150, 2835},
-    {PrinterLanguage::Pcl, 8, 1, 5906, 5906},
-    {PrinterLanguage::Pcl, 960, 3, 5906, 5906},
+    {PrinterLanguage::EscP, 64, 8, ExpectedPrint::EscPDotsPerMetreAcross, ExpectedPrint::EscPDotsPerMetreDown},
+    {PrinterLanguage::EscP, 640, 16, ExpectedPrint::EscPDotsPerMetreAcross, ExpectedPrint::EscPDotsPerMetreDown},
+    {PrinterLanguage::Pcl, 8, 1, ExpectedPrint::PclDotsPerMetre, ExpectedPrint::PclDotsPerMetre},
+    {PrinterLanguage::Pcl, 960, 3, ExpectedPrint::PclDotsPerMetre, ExpectedPrint::PclDotsPerMetre},
 };
 
 TEST(PngImage, HoldsThePageItsSizeAndResolution) {

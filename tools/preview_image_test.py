@@ -20,6 +20,7 @@ PRINTPREVIEW may be a script that runs printpreview.exe under Wine
 
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +28,26 @@ import sys
 from PIL import Image
 
 failures = 0
+
+
+def expected_printer_bytes():
+    """The strings and numbers of testing/expected_printer_bytes.h, by
+    name: a string as its bytes (octal escapes), a number as an int."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing",
+                          "expected_printer_bytes.h")
+    with open(header, encoding="ascii") as f:
+        text = f.read()
+    found = {name: value.encode("ascii").decode("unicode_escape").encode("latin-1")
+             for name, value in re.findall(r'^inline const std::string (\w+) = "(.*)";$',
+                                           text, re.M)}
+    found.update({name: int(value) for name, value in
+                  re.findall(r"^inline constexpr \S+ (\w+) = (\d+);$", text, re.M)})
+    return found
+
+
+EXPECTED = expected_printer_bytes()
+ESCP_DPI = (EXPECTED["EscPDotsPerInchAcross"], EXPECTED["EscPDotsPerInchDown"])
+PCL_DPI = (EXPECTED["PclDotsPerInch"], EXPECTED["PclDotsPerInch"])
 
 
 def fail(what):
@@ -47,24 +68,24 @@ def escp_stream(rows):
     """pcxdot's stream of `rows` (a multiple of 8 of them): a band of 8
     rows is one byte per dot column, bit 7 the top row."""
     width = len(rows[0])
-    out = bytearray(b"\x1b@\x1bA\x08")
+    out = bytearray(EXPECTED["EscPSetUp"])
     for top in range(0, len(rows), 8):
         out += b"\x1b*\x04" + bytes([width % 256, width // 256])
         for column in range(width):
             out.append(sum(rows[top + pin][column] << (7 - pin) for pin in range(8)))
         out += b"\r\n"
-    return bytes(out + b"\x1b@")
+    return bytes(out + EXPECTED["EscPReset"])
 
 
 def pcl_stream(rows):
     """pcxlaser's stream of `rows`: one raster row each, bit 7 of a byte
     its leftmost dot."""
-    out = bytearray(b"\x1b*t150R\x1b*rA")
+    out = bytearray(EXPECTED["PclRasterStart"])
     for row in rows:
         data = bytes(sum(row[i + bit] << (7 - bit) for bit in range(8))
                      for i in range(0, len(row), 8))
         out += b"\x1b*b%dW" % len(data) + data
-    return bytes(out + b"\x1b*rB\x0c")
+    return bytes(out + EXPECTED["PclRasterEnd"])
 
 
 def page_pixels(rows):
@@ -88,10 +109,10 @@ def image_pixels(path):
 # Both languages at their narrowest and widest, and between.
 PAGES = [
     # name, make the stream, width in dots, height in rows, resolution (dpi)
-    ("escp-64", escp_stream, 64, 8, (80, 72)),
-    ("escp-640", escp_stream, 640, 48, (80, 72)),
-    ("pcl-64", pcl_stream, 64, 1, (150, 150)),
-    ("pcl-960", pcl_stream, 960, 37, (150, 150)),
+    ("escp-64", escp_stream, 64, 8, ESCP_DPI),
+    ("escp-640", escp_stream, 640, 48, ESCP_DPI),
+    ("pcl-64", pcl_stream, 64, 1, PCL_DPI),
+    ("pcl-960", pcl_stream, 960, 37, PCL_DPI),
 ]
 
 

@@ -9,6 +9,7 @@
 #include "pcx/pcx_test_image.h"
 #include "pcxdot/dot_print.h"
 #include "pcxlaser/laser_print.h"
+#include "testing/expected_printer_bytes.h"
 #include "testing/print_run.h"
 
 namespace {
@@ -35,12 +36,10 @@ std::vector<std::string> Picture(const PrintedPage& page) {
   return rows;
 }
 
-const std::string EscPSetUp =
-    "\x1B@\x1B"
-    "A\x08";
-const std::string EscPReset = "\x1B@";
-const std::string RasterStart = "\x1B*t150R\x1B*rA";
-const std::string RasterEnd = "\x1B*rB\x0C";
+const std::string& EscPSetUp = ExpectedPrint::EscPSetUp;
+const std::string& EscPReset = ExpectedPrint::EscPReset;
+const std::string& RasterStart = ExpectedPrint::PclRasterStart;
+const std::string& RasterEnd = ExpectedPrint::PclRasterEnd;
 
 std::string Band(std::uint16_t dots, const std::string& data) {
   return std::string("\x1B*\x04", 3) + static_cast<char>(dots & 0xFF) +
@@ -182,7 +181,7 @@ TEST(ReadPrinterStream, RefusesWhatTheProgramsNeverSend) {
        "set-up"},
 
       {"empty PCL", "", PrinterLanguage::Pcl, 0, "start"},
-      {"300 dots per inch", "\x1B*t300R\x1B*rA" + RasterEnd,
+      {"another resolution", ExpectedPrint::PclForeignRasterStart + RasterEnd,
        PrinterLanguage::Pcl, 3, "start"},
       {"a printer reset",
        RasterStart +

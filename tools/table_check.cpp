@@ -4,19 +4,26 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "common/shown_text.h"
 #include "constants/chelator_record.h"
 #include "constants/dbase_table.h"
 #include "constants/format_constant.h"
 #include "constants/parse_constant.h"
+#include "constants/real6.h"
+#include "dbf2const/import.h"
 
 namespace {
 
 constexpr std::uint8_t EndOfFileMark = 0x1A;
-constexpr std::uint8_t DeletedFlag = '*';
 constexpr std::size_t DescriptorSize = sizeof(DbfFieldDescriptor);
 constexpr std::size_t HeaderProperSize = sizeof(DbfHeader);
 constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
@@ -24,6 +31,11 @@ constexpr std::size_t NameBytes = 11;  // a descriptor's FieldName
 // goes on longer is no table.
 constexpr std::size_t MostFields = 1024;
 constexpr int GroupSize = MetalSlotCount;  // records of one chelator
+
+// Why a record removed or marked deleted is not mended, and what to do.
+constexpr std::string_view EmptySlotInPlace =
+    "every chelator keeps its 9 slots: to remove a metal, empty the slot in place (blank its "
+    "METAL, numbers and COMMENTS), in a new export";
 
 // The fields that dbf2const takes from the first record of a chelator's
 // nine only: CHELATOR, H1 to H4, DH1 to DH4.
@@ -50,20 +62,18 @@ std::string Ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-// A text as it can be shown on one line: every byte below 20h or from 7Fh
-// on as \xHH, and (when `quotes`) a double quote or backslash too.
+// A text as it can be shown on one line: decoded from code page 437 (the
+// exported tables' own), every control byte (below 20h, 7Fh) as \xHH, and
+// (when `quotes`) a double quote or backslash as \xHH too.
 std::string Printable(std::string_view text, bool quotes = false) {
   std::string quoted;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && (!quotes || (c != '"' && c != '\\'))) {
-      quoted += c;
+  for (std::size_t c = 1; c <= text.size(); ++c) {
+    const char ch = text[c - 1];
+    if (quotes && (ch == '"' || ch == '\\')) {
+      quoted += ch == '"' ? "\\x22" : "\\x5C";
       continue;
     }
-    constexpr std::string_view Hex = "0123456789ABCDEF";
-    quoted += "\\x";
-    quoted += Hex[byte >> 4];
-    quoted += Hex[byte & 0x0F];
+    quoted += ShownCp437(text.substr(c - 1, 1));
   }
   return quoted;
 }
@@ -137,6 +147,39 @@ bool Holds(std::string_view text, char wanted) {
   return false;
 }
 
+// The first sequence of `text` that is one character in UTF-8 of two to
+// four bytes; empty when there is none. Code page 437 texts have such byte
+// pairs only by rare chance (a box-drawing character before a letter).
+std::string_view FirstUtf8Sequence(std::string_view text) {
+  // Most texts are ASCII alone: eight bytes at a time without a high bit
+  // hold no sequence.
+  std::size_t start = 0;
+  for (; start + 8 <= text.size(); start += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + start, sizeof word);
+    if ((word & 0x8080808080808080) != 0) break;
+  }
+  for (std::size_t at = start; at < text.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0xC2 || lead > 0xF4) continue;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) continue;
+    // The second byte's range, narrower after E0h, EDh, F0h and F4h: no
+    // character written longer than it needs, no surrogate, none past
+    // U+10FFFF.
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    bool continued = second >= low && second <= high;
+    for (std::size_t c = 2; c < length; ++c) {
+      const auto byte = static_cast<unsigned char>(text[at + c]);
+      continued = continued && byte >= 0x80 && byte <= 0xBF;
+    }
+    if (continued) return text.substr(at, length);
+  }
+  return {};
+}
+
 bool IsPad(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -173,6 +216,22 @@ bool ReadersTakeNumber(std::string_view core, bool& comma) {
     if (digits() == 0) return false;
   }
   return at == core.size();
+}
+
+// A number's digits (no exponent) without the zeros at the end of its
+// decimals past the third, and then without as many more as it takes to
+// fit in 9 characters; the point goes with the last decimal. The value
+// stays the same; a text with an exponent is returned as it is.
+std::string_view WithoutZerosAtEnd(std::string_view digits) {
+  const std::size_t point = digits.find('.');
+  if (point == std::string_view::npos || Holds(digits, 'E') || Holds(digits, 'e')) return digits;
+  std::size_t end = digits.size();
+  while (end > point + 1 && digits[end - 1] == '0' &&
+         (end > point + 4 || end > NumericFieldWidth)) {
+    --end;
+  }
+  if (end == point + 1 && end > NumericFieldWidth) --end;
+  return digits.substr(0, end);
 }
 
 // A numeric field's text as a reader takes it, and what a field of ours
@@ -266,6 +325,12 @@ NumberText ReadNumberText(std::string_view text) {
   if (digits.front() == '+') digits.remove_prefix(1);
   if (digits.size() > NumericFieldWidth) {
     number.kind = FindingKind::TooWide;
+    // Zeros that end the decimals hold no value: a widened column's
+    // -17100.500 is -17100.50, and 10.190000000000000 is 10.190.
+    const std::string_view shorter = WithoutZerosAtEnd(digits);
+    if (shorter.size() > NumericFieldWidth) return number;
+    number.digits = shorter;
+    number.number = true;
     return number;
   }
   number.digits = digits;
@@ -299,11 +364,13 @@ std::string Shown(const Real6& value) {
 
 class Checker {
  public:
-  explicit Checker(std::span<const std::uint8_t> file) : file_(file) {}
+  Checker(std::span<const std::uint8_t> file, const ConstantsTable* original)
+      : file_(file), original_(original) {}
 
   TableCheck Run() {
     if (ReadLayout() && CheckSize()) {
       CheckFields();
+      RestoreOrder();
       CheckRecords();
       CheckGroups();
     }
@@ -327,8 +394,63 @@ class Checker {
 
   std::uint8_t Byte(std::size_t at) const { return file_[at]; }
 
+  // A spreadsheet's own file named as the table: a CSV or other text (its
+  // header proper has no byte 00h and no control byte but tab and the line
+  // ends, where a dBase header has its zeros), or a workbook (a ZIP file).
+  bool IsSpreadsheetFile() {
+    const auto head = file_.first(std::min(file_.size(), HeaderProperSize));
+    const auto starts = [head](std::string_view bytes) {
+      return head.size() >= bytes.size() &&
+             std::equal(bytes.begin(), bytes.end(), head.begin(),
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    };
+    const bool zip = starts("PK\x03\x04");
+    // A byte-order mark of UTF-16, whose text has a byte 00h in every
+    // ASCII character.
+    const bool utf16 = starts("\xFF\xFE") || starts("\xFE\xFF");
+    const bool text = utf16 || std::all_of(head.begin(), head.end(), [](std::uint8_t byte) {
+      return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
+    });
+    if (!zip && !text) return false;
+    constexpr std::string_view Route =
+        "sheet2dbf makes the table of a spreadsheet's .xlsx or CSV file (man sheet2dbf)";
+    if (zip) {
+      Add(FindingKind::TextFile, "table",
+          "a ZIP file, such as an .xlsx workbook, not a dBase table", std::string(Route));
+      return true;
+    }
+    if (utf16) {
+      Add(FindingKind::TextFile, "table",
+          "a text file in UTF-16 (a spreadsheet's CSV or \"Unicode text\"), not a dBase table",
+          std::string(Route));
+      return true;
+    }
+    // A byte-order mark of UTF-8 is no part of the line shown.
+    const bool mark = starts("\xEF\xBB\xBF");
+    const auto begin = file_.begin() + (mark ? 3 : 0);
+    const auto line =
+        std::find_if(begin, file_.end(), [](std::uint8_t byte) { return byte == '\n' || byte == '\r'; });
+    const auto length = static_cast<std::size_t>(line - begin);
+    const std::string_view first(reinterpret_cast<const char*>(file_.data()) + (mark ? 3 : 0),
+                                 std::min<std::size_t>(length, 60));
+    const bool csv = Holds(first, ',') || Holds(first, ';') || Holds(first, '\t');
+    Add(FindingKind::TextFile, "table",
+        std::string(csv ? "a CSV file" : "a text file") + (mark ? " in UTF-8" : "") +
+            ", not a dBase table; its first line " + (length > 60 ? "begins " : "") +
+            Quoted(first),
+        std::string(Route));
+    return true;
+  }
+
   // The header proper and the descriptors, up to the terminator 0Dh.
   bool ReadLayout() {
+    // A dBase header holds its month (1 to 12) in its third byte: a file
+    // whose first bytes are all text is no table at all, whatever numbers
+    // its letters would make as a header.
+    if (!file_.empty() && IsSpreadsheetFile()) {
+      text_ = true;
+      return false;
+    }
     if (file_.size() < HeaderProperSize + 1) {
       Add(FindingKind::NotDbase, "table",
           std::to_string(file_.size()) + " bytes: too short for the header of a dBase table",
@@ -404,13 +526,115 @@ class Checker {
           "what they are would be a guess");
     }
     if (numbers_.RecordCount != TableRecordCount) {
+      const bool fewer = numbers_.RecordCount < TableRecordCount;
       Add(FindingKind::RecordCount, "table",
           std::to_string(numbers_.RecordCount) + " records, not " +
               std::to_string(TableRecordCount) +
-              ": records appended, packed away or filtered",
-          "which chelator and metal slot each record is would be a guess");
+              (fewer ? ": records removed, packed away or filtered"
+                     : ": records added, a chelator or a metal slot more"),
+          fewer ? std::string(EmptySlotInPlace)
+                : "the file holds 12 chelators of 9 metal slots: overwrite an unused slot or "
+                  "chelator in place instead (export again and redo the edit)");
     }
     return true;
+  }
+
+  // The chelator and metal that record r of the file names, as dbf2const
+  // keeps them (7 and 3 characters), without the blanks that fill them.
+  std::pair<std::string_view, std::string_view> PairOf(int r) const {
+    const std::string_view chelator = Text(r, ChelatorField)->substr(0, ChelatorNameCapacity);
+    const std::string_view metal = Text(r, MetalField)->substr(0, MetalNameCapacity);
+    return {TrimRight(chelator), TrimRight(metal)};
+  }
+
+  bool PairsKnown() const {
+    return numbers_.RecordCount == TableRecordCount && of_[ChelatorField - 1] != 0 &&
+           of_[MetalField - 1] != 0;
+  }
+
+  // Why records out of order are not put back, and what to do instead.
+  std::string OrderGuess() const {
+    constexpr std::string_view Again = "export again and redo the edit";
+    if (original_ != nullptr || !PairsKnown()) {
+      return "the records do not each name one chelator and metal slot of ORIGINAL: " +
+             std::string(Again);
+    }
+    std::vector<std::pair<std::pair<std::string_view, std::string_view>, int>> pairs;
+    for (int r = 1; r <= TableRecordCount; ++r) pairs.push_back({PairOf(r), r});
+    std::sort(pairs.begin(), pairs.end());
+    for (std::size_t k = 1; k < pairs.size(); ++k) {
+      if (pairs[k].first == pairs[k - 1].first && !SameRecord(pairs[k].second, pairs[k - 1].second)) {
+        return "records of one chelator and metal differ, and which is which would be a guess: " +
+               std::string(Again);
+      }
+    }
+    return "the order of an export is not in the table, but each record names its chelator and "
+           "metal slot: dbfcheck --against ORIGINAL (the constants file, or the table exported "
+           "from it) puts the records back";
+  }
+
+  // With ORIGINAL: the file's records, when they are not in the order of an
+  // export, put in ORIGINAL's order by each one's chelator and metal. A
+  // record whose pair is not ORIGINAL's, a pair of ORIGINAL that no record
+  // or more records than slots give, or records of one pair that differ
+  // among themselves (which of them goes where would be a guess) leave
+  // the order as it is, for the checks of the order to find.
+  void RestoreOrder() {
+    if (original_ == nullptr || !PairsKnown()) return;
+    using Pair = std::pair<std::string_view, std::string_view>;
+    std::vector<std::pair<Pair, int>> wanted;  // ORIGINAL's pair of each record, its number
+    std::vector<std::pair<Pair, int>> found;   // the file's
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      const ChelatorRecord& chelator = (*original_)[static_cast<std::size_t>(i - 1)];
+      for (int j = 1; j <= MetalSlotCount; ++j) {
+        wanted.push_back({{TrimRight(chelator.ChelatorName.Text()),
+                           TrimRight(chelator.MetalName(j).Text())},
+                          RecordNumber(i, j)});
+      }
+    }
+    for (int r = 1; r <= TableRecordCount; ++r) found.push_back({PairOf(r), r});
+    // Sorted by pair, then by number: records of one pair keep their order.
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(found.begin(), found.end());
+    std::array<int, TableRecordCount> from{};  // the file's record for each record of ORIGINAL
+    bool moved = false;
+    bool ambiguous = false;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+      if (wanted[k].first != found[k].first) return;
+      ambiguous = ambiguous || (k > 0 && found[k].first == found[k - 1].first &&
+                                !SameRecord(found[k].second, found[k - 1].second));
+      from[static_cast<std::size_t>(wanted[k].second - 1)] = found[k].second;
+      moved = moved || wanted[k].second != found[k].second;
+    }
+    if (!moved) return;
+    if (ambiguous) {
+      Add(FindingKind::Order, "table",
+          "records not in the order of ORIGINAL (sorted or filtered), and records of one "
+          "chelator and metal differ",
+          "which of them is which would be a guess: export again and redo the edit");
+      return;
+    }
+    const std::size_t records = std::size_t{numbers_.HeaderLength} +
+                                std::size_t{TableRecordCount} * numbers_.RecordLength;
+    restored_.assign(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(numbers_.HeaderLength));
+    for (const int r : from) {
+      const auto record = Record(r);
+      restored_.insert(restored_.end(), record.begin(), record.end());
+    }
+    restored_.insert(restored_.end(), file_.begin() + static_cast<std::ptrdiff_t>(records), file_.end());
+    file_ = restored_;
+    Add(FindingKind::Order, "table",
+        "records not in the order of an export (sorted or filtered): each names a chelator and "
+        "metal slot of ORIGINAL, and is put back in its place; the records are numbered below "
+        "in that order");
+  }
+
+  // Whether records a and b of the file hold the same bytes, their
+  // deletion flags apart.
+  bool SameRecord(int a, int b) const {
+    const auto x = Record(a).subspan(1);
+    const auto y = Record(b).subspan(1);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
   }
 
   // Whether dbf2const takes the file: its size and its header's numbers.
@@ -430,14 +654,22 @@ class Checker {
     if (!properSize) {
       what = std::to_string(file_.size()) + " bytes, not " + std::to_string(TableFileSize);
     }
-    if (!properHeader && file_.size() > HeaderProperSize) {
+    if (!properHeader && file_.size() > HeaderProperSize && !text_) {
       if (!what.empty()) what += "; ";
       what += "the header gives " + std::to_string(numbers_.RecordCount) + " records of " +
               std::to_string(numbers_.RecordLength) + " bytes after " +
               std::to_string(numbers_.HeaderLength) + " header bytes, not 108 of 161 after 513";
     }
+    // Mended only with the findings that make it: one of them that needs a
+    // guess leaves this one unmended too, so that the report gives one
+    // verdict.
+    const auto unmended = std::count_if(findings_.begin(), findings_.end(),
+                                        [](const Finding& f) { return !f.guess.empty(); });
     Add(FindingKind::Refused, "table",
-        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")");
+        what + ": dbf2const refuses the table (\"NOT A PROPER PLIX DATABASE FILE\")",
+        unmended == 0   ? ""
+        : unmended == 1 ? "the finding above that makes it is not mended"
+                        : "the findings above that make it are not mended");
   }
 
   // Each field of ours by its name in the file.
@@ -505,8 +737,9 @@ class Checker {
     const bool typeFits = numeric ? file.type == 'N' || file.type == 'F' : file.type == 'C';
     if (!typeFits || file.type != field.FieldType || file.length != field.FieldLength ||
         file.decimals != field.DecimalCount) {
+      // The type byte is the file's, and may be any byte.
       const auto form = [](char type, std::size_t length, std::size_t decimals) {
-        std::string text(1, type);
+        std::string text = Printable(std::string_view(&type, 1));
         text += std::to_string(length);
         if (type != 'C') text += "." + std::to_string(decimals);
         return text;
@@ -557,13 +790,22 @@ class Checker {
   // the first record of its nine names it.
   std::string RecordPlace(int r) const {
     const int i = (r - 1) / GroupSize + 1;
-    std::string place = "record " + std::to_string(r) + ", chelator " + std::to_string(i);
+    return "record " + std::to_string(r) + ", " + ChelatorPlace(i);
+  }
+
+  // "chelator 2 (EDTA)": worked out once for each of the table's
+  // chelators, as a file of many findings names each many times.
+  std::string ChelatorPlace(int i) const {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (at < chelatorPlaces_.size() && !chelatorPlaces_[at].empty()) return chelatorPlaces_[at];
+    std::string place = "chelator " + std::to_string(i);
     const int first = RecordNumber(i, 1);
     if (first <= RecordsRead()) {
       if (const auto name = Text(first, ChelatorField)) {
         place += " (" + Printable(TrimRight(*name)) + ")";
       }
     }
+    if (at < chelatorPlaces_.size()) chelatorPlaces_[at] = place;
     return place;
   }
 
@@ -574,6 +816,8 @@ class Checker {
     const auto records = static_cast<std::size_t>(RecordsRead());
     copied_ = exact;
     if (!exact) {
+      // Blank fields and kept records.
+      static_assert(DeletionFlagKept == ' ');
       output_.assign(TableHeaderLength + records * TableRecordLength, ' ');
       return;
     }
@@ -585,7 +829,7 @@ class Checker {
     // of 4 KiB).
     for (int r = 1; r <= RecordsRead(); ++r) {
       const auto record = Record(r);
-      output_.push_back(' ');
+      output_.push_back(DeletionFlagKept);
       output_.insert(output_.end(), record.begin() + 1, record.end());
     }
   }
@@ -604,10 +848,10 @@ class Checker {
     alike_.fill(true);
     for (int r = 1; r <= RecordsRead(); ++r) {
       const std::span<std::uint8_t> out = OutputRecord(r);
-      if (Record(r)[0] == DeletedFlag) {
+      if (Record(r)[0] == DeletionFlagDeleted) {
         Add(FindingKind::Deleted, RecordPlace(r),
             "marked deleted: readers hide it, dbf2const imports it all the same",
-            "whether the record is meant to count would be a guess");
+            std::string(EmptySlotInPlace));
       }
       // The fields that dbf2const does not read repeat, as a rule, those
       // of the second record of the nine: taken from there, they are not
@@ -671,6 +915,7 @@ class Checker {
              : n == MetalField  ? MetalNameCapacity
                                 : CommentCapacity;
     }
+    if (Read(r, n)) CheckCharacterSet(r, n, shown);
     if (shown.size() > kept) {
       const bool cut = Read(r, n);
       Add(cut ? FindingKind::TextCut : FindingKind::TooWide, Where(r, n),
@@ -683,6 +928,31 @@ class Checker {
     if (copied_) return;
     const std::string_view fits = shown.substr(0, std::min<std::size_t>(shown.size(), place.size()));
     std::copy(fits.begin(), fits.end(), place.begin());
+  }
+
+  // A text that a reader took in another character set than the table's
+  // code page 437 and saved as UTF-8: its characters as UTF-8 sequences,
+  // or those that it could not read as U+FFFD's bytes EF BF BD.
+  void CheckCharacterSet(int r, int n, std::string_view shown) {
+    const std::string_view sequence = FirstUtf8Sequence(shown);
+    if (sequence.empty()) return;
+    std::string bytes;
+    for (const char c : sequence) {
+      constexpr std::string_view Hex = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      if (!bytes.empty()) bytes += ' ';
+      bytes += Hex[byte >> 4];
+      bytes += Hex[byte & 0x0F];
+    }
+    const bool lost = sequence == "\xEF\xBF\xBD";
+    Add(FindingKind::CharacterSet, Where(r, n),
+        Quoted(shown) + " holds the bytes " + bytes +
+            (lost ? ", U+FFFD in UTF-8: a character that a reader could not read"
+                  : ", a character in UTF-8") +
+            "; the table was read in another character set than its code page 437",
+        std::string(lost ? "the character meant is lost" : "which characters are meant would be a guess") +
+            ": open the table in code page 437 (LibreOffice: \"Western Europe (DOS/OS2-437/US)\", "
+            "IBMPC_437) and redo the edit");
   }
 
   static std::string Describe(FindingKind kind) {
@@ -738,7 +1008,11 @@ class Checker {
         what += "; dbf2const reads " + Shown(ParseConstant(text));
         if (number.number) what += ", other readers " + std::string(number.core);
       }
-      Add(kind, Where(r, n), what, Guess(kind));
+      if (kind == FindingKind::TooWide && number.number) {
+        what += "; " + std::string(number.digits) + " holds the same value in 9";
+      }
+      // A number that a field of ours holds as it is meant is mended.
+      Add(kind, Where(r, n), what, number.number ? "" : Guess(kind));
     }
     if (number.number) {
       PutRightAligned(number.digits, place);
@@ -772,6 +1046,7 @@ class Checker {
   // row for each record.
   void KeepValues() {
     cells_.clear();
+    cells_.reserve(static_cast<std::size_t>(ChelatorCount * (GroupSize - 1)));
     for (int i = 1; i <= ChelatorCount; ++i) {
       const auto at = static_cast<std::size_t>(i - 1);
       firstRow_[at] = cells_.size();
@@ -803,19 +1078,31 @@ class Checker {
   }
 
   // Of records 2 to 9 of chelator i, the first of those that most of the
-  // others agree with, by `same`.
+  // others agree with, by `same` (which holds both ways).
   template <typename Same>
   int MostAgreed(int i, Same same) const {
-    int best = RecordNumber(i, 2);
-    int most = 0;
-    for (int j = 2; j <= GroupSize; ++j) {
-      int agree = 0;
-      for (int k = 2; k <= GroupSize; ++k) agree += same(RecordNumber(i, j), RecordNumber(i, k));
-      if (agree > most) {
-        most = agree;
-        best = RecordNumber(i, j);
+    std::array<int, GroupSize - 1> records{};
+    for (int j = 2; j <= GroupSize; ++j) records[static_cast<std::size_t>(j - 2)] = RecordNumber(i, j);
+    return records[FirstMostAgreed(std::span<const int>(records), same)];
+  }
+
+  // The index of the first of `records` that most of them agree with, by
+  // `same` (which holds both ways): each pair compared once.
+  template <typename Same>
+  static std::size_t FirstMostAgreed(std::span<const int> records, Same same) {
+    std::array<int, GroupSize - 1> agree{};
+    for (std::size_t a = 0; a < records.size(); ++a) {
+      agree[a] += same(records[a], records[a]);
+      for (std::size_t b = a + 1; b < records.size(); ++b) {
+        if (same(records[a], records[b])) {
+          ++agree[a];
+          ++agree[b];
+        }
       }
-      if (agree == GroupSize - 1) break;  // all eight agree
+    }
+    std::size_t best = 0;
+    for (std::size_t a = 1; a < records.size(); ++a) {
+      if (agree[a] > agree[best]) best = a;
     }
     return best;
   }
@@ -854,7 +1141,7 @@ class Checker {
                 std::to_string(RecordNumber(other, 1)) + " to " +
                 std::to_string(RecordNumber(other, GroupSize)) +
                 ": one chelator in two groups (records sorted or filtered?)",
-            "the order of the records would be a guess");
+            OrderGuess());
         break;
       }
     }
@@ -888,25 +1175,17 @@ class Checker {
               std::to_string(RecordNumber(otherGroup, 1)) + " to " +
               std::to_string(RecordNumber(otherGroup, GroupSize)) +
               ": a chelator's nine records are not together (records sorted or filtered?)",
-          "the order of the records would be a guess");
+          OrderGuess());
     }
     const std::span<const int> own(owned.data(), ownCount);
     for (int n = 1; ReadFromFirstOnly(n); ++n) {
       if (of_[static_cast<std::size_t>(n - 1)] == 0) continue;
       // The value that most of the records of the chelator's own give.
-      const Cell* mode = nullptr;
-      std::size_t most = 0;
-      for (const int a : own) {
-        const auto agree = static_cast<std::size_t>(std::count_if(
-            own.begin(), own.end(), [&](int b) { return Value(a, n) == Value(b, n); }));
-        if (agree > most) {
-          most = agree;
-          mode = &Value(a, n);
-        }
-        if (agree == own.size()) break;
-      }
+      if (own.empty()) continue;
+      const Cell& mode = Value(
+          own[FirstMostAgreed(own, [&](int a, int b) { return Value(a, n) == Value(b, n); })], n);
       for (const int r : own) {
-        if (Value(r, n) == *mode) continue;
+        if (Value(r, n) == mode) continue;
         Add(FindingKind::LostEdit, Where(r, n),
             Quoted(Trimmed(*Text(r, n))) + " differs from the others of records " +
                 std::to_string(RecordNumber(i, 2)) + " to " +
@@ -929,7 +1208,11 @@ class Checker {
   }
 
   std::span<const std::uint8_t> file_;
+  const ConstantsTable* original_ = nullptr;
+  std::vector<std::uint8_t> restored_;  // the file with its records in ORIGINAL's order
   std::vector<Finding> findings_;
+  // ChelatorPlace of each chelator of ours, once worked out; empty before.
+  mutable std::array<std::string, ChelatorCount> chelatorPlaces_;
   DbfHeaderNumbers numbers_;
   std::vector<FileField> fields_;
   std::size_t fieldsLength_ = 0;
@@ -943,11 +1226,22 @@ class Checker {
   // Whether records 3 to 9 of each chelator give the text of its record 2
   // to every field read from record 1 alone.
   std::array<bool, ChelatorCount> alike_{};
+  bool text_ = false;  // the file is text, and its header no numbers
 };
 
 }  // namespace
 
-TableCheck CheckTable(std::span<const std::uint8_t> file) { return Checker(file).Run(); }
+TableCheck CheckTable(std::span<const std::uint8_t> file, const ConstantsTable* original) {
+  TableCheck alone = Checker(file, nullptr).Run();
+  // ORIGINAL puts back only records that the table alone shows out of
+  // order: a table that looks like an export is checked as it is (its
+  // chelators or slots in another order show in the change report), so
+  // that ORIGINAL never turns a table without findings into one with.
+  const bool outOfOrder = std::any_of(alone.findings.begin(), alone.findings.end(),
+                                      [](const Finding& f) { return f.kind == FindingKind::Order; });
+  if (original == nullptr || !outOfOrder) return alone;
+  return Checker(file, original).Run();
+}
 
 std::string FindingLine(const Finding& finding) {
   return finding.where + ": " + finding.what +
@@ -983,34 +1277,225 @@ std::vector<std::string> CheckReport(const TableCheck& check, const std::string&
   return lines;
 }
 
-const char* KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::NotDbase: return "NotDbase";
-    case FindingKind::Refused: return "Refused";
-    case FindingKind::EndOfFileByte: return "EndOfFileByte";
-    case FindingKind::TrailingBytes: return "TrailingBytes";
-    case FindingKind::ShortFile: return "ShortFile";
-    case FindingKind::RecordCount: return "RecordCount";
-    case FindingKind::RecordLength: return "RecordLength";
-    case FindingKind::FieldMissing: return "FieldMissing";
-    case FindingKind::FieldRenamed: return "FieldRenamed";
-    case FindingKind::FieldExtra: return "FieldExtra";
-    case FindingKind::FieldMoved: return "FieldMoved";
-    case FindingKind::FieldWidth: return "FieldWidth";
-    case FindingKind::Deleted: return "Deleted";
-    case FindingKind::LeftAligned: return "LeftAligned";
-    case FindingKind::BlankAfter: return "BlankAfter";
-    case FindingKind::Tab: return "Tab";
-    case FindingKind::Nul: return "Nul";
-    case FindingKind::DecimalComma: return "DecimalComma";
-    case FindingKind::Stars: return "Stars";
-    case FindingKind::Empty: return "Empty";
-    case FindingKind::NoNumber: return "NoNumber";
-    case FindingKind::TooWide: return "TooWide";
-    case FindingKind::OutOfRange: return "OutOfRange";
-    case FindingKind::TextCut: return "TextCut";
-    case FindingKind::LostEdit: return "LostEdit";
-    case FindingKind::Order: return "Order";
+
+namespace {
+
+// A text of the constants in double quotes, without the blanks that fill
+// it.
+std::string QuotedTableText(std::string_view bytes) {
+  return '"' + ShownCp437(TrimRight(bytes)) + '"';
+}
+
+double ValueOf(const Real6& value) {
+  const Real6Parts parts = SplitReal6(value);
+  const double magnitude = std::ldexp(static_cast<double>(parts.significand), parts.binaryExponent);
+  return parts.negative ? -magnitude : magnitude;
+}
+
+// Whether two numbers of the constants file have the same value: every
+// zero is the same zero, whatever its other bytes.
+bool SameValue(const Real6& a, const Real6& b) { return ValueOf(a) == ValueOf(b); }
+
+// The exact decimal text of x with `decimals` decimals, rounded, then its
+// zeros after the third decimal dropped.
+std::string DecimalText(double x, int decimals) {
+  std::array<char, 512> text{};
+  const int size = std::snprintf(text.data(), text.size(), "%.*f", decimals, x);
+  std::string shown(text.data(), static_cast<std::size_t>(std::max(size, 0)));
+  const std::size_t point = shown.find('.');
+  while (point != std::string::npos && shown.size() > point + 4 && shown.back() == '0') {
+    shown.pop_back();
   }
-  return "";
+  return shown;
+}
+
+// Whether the decimal text names x: the Real6 nearest to it is x.
+bool Names(const std::string& text, const Real6& x) {
+  const std::optional<Real6> named = EncodeReal6(std::strtod(text.c_str(), nullptr));
+  return named && SameValue(*named, x);
+}
+
+// A value of the constants as const2dbf writes it when that text names it,
+// otherwise with as many more decimals as it takes.
+std::string ShownValue(const Real6& x) {
+  std::string shown = Shown(x);
+  if (Names(shown, x)) return shown;
+  // A Real6 of the smallest magnitude, about 2.9e-39, needs 40 decimals
+  // and a few more to show its own digits.
+  for (int decimals = 4; decimals <= 60; ++decimals) {
+    shown = DecimalText(ValueOf(x), decimals);
+    if (Names(shown, x)) break;
+  }
+  return shown;
+}
+
+// How the change report names a chelator and its metal slots: by their
+// names in ORIGINAL, by their numbers where a name is blank or not their
+// own alone.
+class ChangeNames {
+ public:
+  explicit ChangeNames(const ConstantsTable& before) : before_(before) {}
+
+  std::string Chelator(int i) const {
+    const std::string_view name = TrimRight(before_[Index(i)].ChelatorName.Text());
+    bool own = !name.empty();
+    for (int other = 1; other <= ChelatorCount && own; ++other) {
+      own = other == i || TrimRight(before_[Index(other)].ChelatorName.Text()) != name;
+    }
+    if (own) return ShownCp437(name);
+    const std::string number = "chelator " + std::to_string(i);
+    return name.empty() ? number : number + " (" + ShownCp437(name) + ")";
+  }
+
+  std::string Slot(int i, int j) const {
+    const ChelatorRecord& chelator = before_[Index(i)];
+    const std::string_view metal = TrimRight(chelator.MetalName(j).Text());
+    bool own = !metal.empty();
+    for (int other = 1; other <= MetalSlotCount && own; ++other) {
+      own = other == j || TrimRight(chelator.MetalName(other).Text()) != metal;
+    }
+    if (own) return ShownCp437(metal);
+    const std::string number = "slot " + std::to_string(j);
+    return metal.empty() ? number : number + " (" + ShownCp437(metal) + ")";
+  }
+
+ private:
+  static std::size_t Index(int i) { return static_cast<std::size_t>(i - 1); }
+  const ConstantsTable& before_;
+};
+
+class ChangeLister {
+ public:
+  ChangeLister(const ConstantsTable& before, const ConstantsTable& after, const std::string& name)
+      : before_(before), after_(after), names_(before), name_(name) {}
+
+  ChangeList List(const std::string& originalName) {
+    for (int i = 1; i <= ChelatorCount; ++i) {
+      const ChelatorRecord& was = before_[static_cast<std::size_t>(i - 1)];
+      const ChelatorRecord& is = after_[static_cast<std::size_t>(i - 1)];
+      const std::string chelator = names_.Chelator(i);
+      Text(chelator, ChelatorField, was.ChelatorName.Text(), is.ChelatorName.Text());
+      for (int k = 1; k <= HCount; ++k) Number(chelator, HField(k), was.H(k), is.H(k));
+      for (int k = 1; k <= HCount; ++k) Number(chelator, DHField(k), was.DH(k), is.DH(k));
+      for (int j = 1; j <= MetalSlotCount; ++j) {
+        const std::string slot = chelator + ", " + names_.Slot(i, j);
+        Text(slot, MetalField, was.MetalName(j).Text(), is.MetalName(j).Text());
+        Number(slot, MLField, was.ML(j), is.ML(j));
+        Number(slot, MHLField, was.MHL(j), is.MHL(j));
+        Number(slot, DMLField, was.DML(j), is.DML(j));
+        Number(slot, DMHLField, was.DMHL(j), is.DMHL(j));
+        Text(slot, CommentsField, was.Comment(j).Text(), is.Comment(j).Text());
+      }
+    }
+    std::string count = list_.changed == 0   ? std::string("no value")
+                        : list_.changed == 1 ? std::string("1 value")
+                                             : std::to_string(list_.changed) + " values";
+    count = name_ + ": importing it changes " + count + " of " + originalName;
+    if (list_.exported > 0) {
+      count += ", " + std::to_string(list_.exported) + " of them as an unedited export does (" +
+               "3 decimals in 9 characters)";
+    }
+    list_.lines.push_back(count);
+    return std::move(list_);
+  }
+
+ private:
+  void Add(const std::string& where, int n, const std::string& was, const std::string& is) {
+    list_.lines.push_back(name_ + ": " + where + ", " + std::string(Field(n).FieldName) + ": " +
+                          was + " \u2192 " + is);
+    ++list_.changed;
+  }
+
+  void Text(const std::string& where, int n, std::string_view was, std::string_view is) {
+    if (TrimRight(was) == TrimRight(is)) return;
+    Add(where, n, QuotedTableText(was), QuotedTableText(is));
+  }
+
+  void Number(const std::string& where, int n, const Real6& was, const Real6& is) {
+    if (SameValue(was, is)) return;
+    Add(where, n, ShownValue(was), ShownValue(is));
+    // What an export of ORIGINAL, imported unedited, gives.
+    const Real6 exported = ParseConstant(FormatConstant(was).View().substr(0, NumericFieldWidth));
+    if (SameValue(exported, is)) ++list_.exported;
+  }
+
+  const ConstantsTable& before_;
+  const ConstantsTable& after_;
+  ChangeNames names_;
+  const std::string& name_;
+  ChangeList list_;
+};
+
+// What dbf2const imports of a table that it takes.
+ConstantsTable ImportedConstants(std::span<const std::uint8_t> table) {
+  auto image = std::make_unique<TableImage>();
+  std::copy(table.begin(), table.end(), image->begin());
+  ConstantsTable constants{};
+  ConvertTableImage(*image, constants);
+  return constants;
+}
+
+bool TakenByImport(std::span<const std::uint8_t> table) {
+  if (table.size() != TableFileSize) return false;
+  const DbfHeaderNumbers numbers = ReadHeaderNumbers(table.first<HeaderProperSize>());
+  return numbers.RecordCount == TableRecordCount && numbers.HeaderLength == TableHeaderLength &&
+         numbers.RecordLength == TableRecordLength;
+}
+
+}  // namespace
+
+std::optional<ConstantsTable> OriginalConstants(std::span<const std::uint8_t> original,
+                                                std::string& why) {
+  if (original.size() == ConstantsFileSize) {
+    ConstantsTable constants{};
+    std::memcpy(constants.data(), original.data(), ConstantsFileSize);
+    return constants;
+  }
+  if (TakenByImport(original)) return ImportedConstants(original);
+  why = std::to_string(original.size()) +
+        " bytes: neither a constants file (5964 bytes) nor a table that dbf2const takes (17901 "
+        "bytes, its header giving 108 records of 161 bytes after 513)";
+  return std::nullopt;
+}
+
+ChangeList ChangeReport(const ConstantsTable& before, const ConstantsTable& after,
+                        const std::string& name, const std::string& originalName) {
+  return ChangeLister(before, after, name).List(originalName);
+}
+
+ChangeList ChangeReport(std::span<const std::uint8_t> original,
+                        std::span<const std::uint8_t> table, const std::string& name,
+                        const std::string& originalName) {
+  ChangeList list;
+  const std::optional<ConstantsTable> before = OriginalConstants(original, list.refusal);
+  if (!before) {
+    list.refusal = originalName + ": " + list.refusal;
+    return list;
+  }
+  if (!TakenByImport(table)) {
+    list.refusal = name + ": dbf2const refuses the table: there is nothing it would import";
+    return list;
+  }
+  return ChangeReport(*before, ImportedConstants(table), name, originalName);
+}
+
+std::vector<std::string> CheckChangeReport(const TableCheck& check,
+                                           std::span<const std::uint8_t> table,
+                                           const ConstantsTable& original,
+                                           const std::string& name, bool repair,
+                                           const std::string& out,
+                                           const std::string& originalName) {
+  if (repair && check.Mendable()) {
+    return ChangeReport(original, ImportedConstants(check.repaired), out, originalName).lines;
+  }
+  if (TakenByImport(table)) {
+    return ChangeReport(original, ImportedConstants(table), name, originalName).lines;
+  }
+  if (check.Mendable()) {
+    return ChangeReport(original, ImportedConstants(check.repaired), name + " (mended)",
+                        originalName)
+        .lines;
+  }
+  return {name + ": no change report against " + originalName +
+          ": dbf2const refuses the table, and it cannot be mended without a guess"};
 }

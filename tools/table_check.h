@@ -12,14 +12,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "constants/chelator_record.h"
 
 // Every kind of finding, in the order of the checks.
 enum class FindingKind {
   // The file as a whole.
   NotDbase,       // too short for a header, or no end of the descriptors
+  TextFile,       // a CSV or other text file, or a workbook: a spreadsheet's own file
   Refused,        // dbf2const refuses the file (its size or header numbers)
   EndOfFileByte,  // one byte 1Ah after the last record
   TrailingBytes,  // other bytes after the last record
@@ -45,6 +50,7 @@ enum class FindingKind {
   TooWide,       // a number or text that does not fit in the field of ours
   OutOfRange,    // a number beyond the range of the constants file
   TextCut,       // a name, metal or comment longer than dbf2const keeps
+  CharacterSet,  // a text read in another character set: UTF-8 bytes, U+FFFD's
   LostEdit,      // records 2 to 9 of a chelator disagree on a value read from record 1
   Order,         // records not in the order of an export: sorted or filtered
 };
@@ -67,7 +73,15 @@ struct TableCheck {
 
 // Checks any bytes as a dBase table. Never throws for what the bytes hold
 // (only for memory running out), never reads outside them.
-TableCheck CheckTable(std::span<const std::uint8_t> file);
+// With `original` (the constants the table was exported from), records
+// that the table alone shows out of order (a record among another
+// chelator's nine, a chelator in two groups) are put back in ORIGINAL's
+// order when each one's chelator and metal names one slot of ORIGINAL
+// (records of one name and metal alike are then interchangeable); the
+// findings after that name the records in that order. A table without
+// findings has none with `original` either.
+TableCheck CheckTable(std::span<const std::uint8_t> file,
+                      const ConstantsTable* original = nullptr);
 
 // One finding as a line without its line end: where, what, and whether
 // --repair mends it.
@@ -80,5 +94,57 @@ std::string FindingLine(const Finding& finding);
 std::vector<std::string> CheckReport(const TableCheck& check, const std::string& name,
                                      bool repair, const std::string& out = "");
 
-// The name of a kind, for tests and messages ("LeftAligned").
-const char* KindName(FindingKind kind);
+// The change report: what importing a table would change in the constants
+// that ORIGINAL holds, value by value, in the constants file's terms.
+
+// The constants of ORIGINAL: a constants file (5964 bytes, as const2dbf
+// reads it) or a table that dbf2const takes (17901 bytes and the header's
+// 108, 513, 161), as dbf2const imports it. Empty, with `why` set to a
+// sentence, for any other file. Never reads outside the bytes.
+std::optional<ConstantsTable> OriginalConstants(std::span<const std::uint8_t> original,
+                                                std::string& why);
+
+struct ChangeList {
+  // Why there is nothing to compare: ORIGINAL is no constants file, or
+  // dbf2const refuses the table. Empty otherwise.
+  std::string refusal;
+  // One line for each value that changes, in the order of the constants
+  // file (chelator by chelator: its name, H1 to H4, DH1 to DH4, then metal
+  // slot by slot), `EDTA, Sr, ML: 8.720 → 0.000`; then the line with the
+  // count. Each begins with the name given.
+  std::vector<std::string> lines;
+  std::size_t changed = 0;
+  // Of those, the values that an unedited export and import changes as
+  // well: a fourth decimal, or a number wider than 9 characters.
+  std::size_t exported = 0;
+};
+
+// Every value that importing `table` with dbf2const would change in the
+// constants of `original` (OriginalConstants), then the count. A chelator
+// is named by its name in ORIGINAL ("chelator 3" when that is blank or
+// not its own), a metal slot by its metal ("slot 7" likewise); numbers are
+// shown as const2dbf writes them, with more decimals where that alone would
+// not show the change; names, metals and comments in double quotes,
+// decoded from code page 437, control bytes as \xHH (ShownCp437), without
+// the blanks that fill them. Blanks that fill a text to its capacity are no change.
+// `name` begins each line, `originalName` names ORIGINAL in the count.
+ChangeList ChangeReport(std::span<const std::uint8_t> original,
+                        std::span<const std::uint8_t> table, const std::string& name,
+                        const std::string& originalName);
+
+// The same for two sets of constants: before (ORIGINAL's) and after.
+ChangeList ChangeReport(const ConstantsTable& before, const ConstantsTable& after,
+                        const std::string& name, const std::string& originalName);
+
+// dbfcheck's change report after its check of `table` (`check`), against
+// the constants of ORIGINAL: of the table that dbf2const would import, which
+// is OUT when `repair` writes it (its lines named `out`), the table as it
+// stands when dbf2const takes it (`name`), or else the table as --repair
+// would mend it ("NAME (mended)"); a line that says there is none when the
+// table can be neither. dbfcheck and the page write the same lines.
+std::vector<std::string> CheckChangeReport(const TableCheck& check,
+                                           std::span<const std::uint8_t> table,
+                                           const ConstantsTable& original,
+                                           const std::string& name, bool repair,
+                                           const std::string& out,
+                                           const std::string& originalName);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 
 #include "common/dos_errors.h"
+#include "host/posix/print_queue.h"
 
 namespace {
 
@@ -69,11 +71,13 @@ constexpr std::array<ErrorRow, 6> DeviceWriteErrors{{
 // Errors of opening the printer that say the device cannot take bytes now:
 // a FIFO with no reader, a device node with no device behind it, a port that
 // another program holds, one that does not answer.
-constexpr std::array<ErrorRow, 4> PrinterOpenErrors{{
+// A capture file that another print holds (EWOULDBLOCK) is such a port too.
+constexpr std::array<ErrorRow, 5> PrinterOpenErrors{{
     {ENXIO, NotReady},
     {ENODEV, NotReady},
     {EBUSY, NotReady},
     {ETIMEDOUT, NotReady},
+    {EWOULDBLOCK, NotReady},
 }};
 
 template <std::size_t N>
@@ -323,6 +327,50 @@ int AboveStandard(int fd) {
   return moved;
 }
 
+// Holds the file open in `fd` (opened by `name`, without truncating it) for
+// this run, and then empties it, so that two runs never write one file at
+// once: a regular file gets flock(LOCK_EX | LOCK_NB) first, and is emptied
+// only once held. 0; EWOULDBLOCK when another run holds it; ESTALE when the
+// file held is no longer the one at `name` (a tool renamed a new file over
+// it meanwhile), to be opened again; or the errno of a call that failed. A
+// device or a FIFO is neither held nor emptied, as O_TRUNC leaves them; a
+// file system without locks (ENOLCK, EOPNOTSUPP, EINVAL) leaves the file
+// unheld, as before.
+int HoldAndEmpty(int fd, const char* name) {
+  struct stat info = {};
+  if (Retried([&] { return ::fstat(fd, &info); }) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return 0;
+  if (Retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    if (WouldBlock(errno)) return EWOULDBLOCK;
+  } else {
+    struct stat atName = {};
+    const int found = Retried([&] { return ::stat(name, &atName); });
+    if ((found != 0 && errno == ENOENT) ||
+        (found == 0 && (atName.st_dev != info.st_dev || atName.st_ino != info.st_ino))) {
+      return ESTALE;
+    }
+  }
+  return Retried([&] { return ::ftruncate(fd, 0); }) == 0 ? 0 : errno;
+}
+
+// Opens `name` with `flags` (never O_TRUNC) as a descriptor above the
+// standard ones, held and emptied (HoldAndEmpty): the descriptor, or -1
+// with errno set.
+int OpenHeld(const char* name, int flags) {
+  for (int tries = 1;; ++tries) {
+    const int fd = AboveStandard(Retried([&] { return ::open(name, flags, 0666); }));
+    if (fd < 0) return -1;
+    const int error = HoldAndEmpty(fd, name);
+    if (error == 0) return fd;
+    ::close(fd);
+    // Another file at the name each time is a name that keeps changing:
+    // the last one is taken as it is.
+    if (error == ESTALE && tries < 100) continue;
+    errno = error == ESTALE ? EWOULDBLOCK : error;
+    return -1;
+  }
+}
+
 // Closes `fd`: 0, or the errno of a close that failed. Interrupted, the
 // close has still released the descriptor (see Retried): it is done.
 int CloseDescriptor(int fd) {
@@ -348,7 +396,7 @@ int DosErrorOf(HostCall call, int hostError) {
 }  // namespace
 
 PosixHost::PosixHost(const char* printerPath, bool makeCapture)
-    : makeCapture_(makeCapture) {
+    : makeCapture_(makeCapture), queue_(PrintQueueFor(printerPath)) {
   std::snprintf(printerPath_, sizeof printerPath_, "%s", printerPath);
   InstallSignals();
   // A terminal's Ctrl-C arrives as a byte when its signal keys are off.
@@ -362,7 +410,32 @@ PosixHost::PosixHost(const char* printerPath, bool makeCapture)
 }
 
 int PosixHost::ReadInput(std::uint8_t* buffer, std::size_t size,
-                            std::size_t& got) {
+                         std::size_t& got) {
+  if (inputIsTerminal_) return ReadRaw(buffer, size, got);
+  // A file or a pipe: after a byte-order mark, its text as UTF-8.
+  got = 0;
+  while (decodedPosition_ == decoded_.size()) {
+    decoded_.clear();
+    decodedPosition_ = 0;
+    std::size_t n = 0;
+    if (const int error = ReadRaw(raw_, sizeof raw_, n)) return error;
+    if (n == 0) {
+      // The end of the input, met again by every later read; what the
+      // decoder held back comes first.
+      decoder_.End(decoded_);
+      if (decoded_.empty()) return 0;
+      break;
+    }
+    decoder_.Take(raw_, n, decoded_);
+  }
+  got = std::min(size, decoded_.size() - decodedPosition_);
+  std::memcpy(buffer, decoded_.data() + decodedPosition_, got);
+  decodedPosition_ += got;
+  return 0;
+}
+
+int PosixHost::ReadRaw(std::uint8_t* buffer, std::size_t size,
+                       std::size_t& got) {
   got = 0;
   if (typedAheadLength_ > 0) {
     // Bytes taken while looking for Ctrl-C, none of them 03h.
@@ -464,16 +537,18 @@ int PosixHost::OpenFile(const char* name, FileHandle& handle) {
     return AccessDenied;
   }
   handle = fd;
+  // The printing programs open one file, their image: a queue's job is
+  // named after it.
+  if (queue_ != nullptr) queue_->NameJob(name);
   return 0;
 }
 
 int PosixHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
   if (NameTooLong(name)) return PathNotFound;
-  const int fd = AboveStandard(Retried([&] {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                  0666);
-  }));
+  // Held for the run before it is emptied: a second run creating the same
+  // file is refused (EWOULDBLOCK, 5 at a create), as on Windows.
+  const int fd = OpenHeld(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return DosErrorOf(HostCall::Open, errno);
   handle = fd;
   return 0;
@@ -519,21 +594,20 @@ int PosixHost::GetDate(DosDate& date) {
 }
 
 int PosixHost::OpenPrinter() {
+  if (queue_ != nullptr) return queue_->Open();
   // A second open lets the first printer go: one printer at a time. What
   // its release reports has no bearing on the new open.
   static_cast<void>(PutBackPrinterMode());
   if (printer_ >= 0) ::close(printer_);
   printer_ = -1;
   // Never created: a missing device is a missing device. A regular file
-  // there is a capture file and starts empty. The open never waits: not for
-  // a reader of a FIFO (ENXIO at once), nor for a serial line's carrier.
-  // The writes then block as usual.
-  const int fd = AboveStandard(Retried([&] {
-    return ::open(printerPath_,
-                  O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                      (makeCapture_ ? O_CREAT : 0),
-                  0666);
-  }));
+  // there is a capture file, held for the whole print and then emptied: a
+  // second print into it is refused (EWOULDBLOCK, 152), as a port that
+  // another program holds. The open never waits: not for a reader of a FIFO
+  // (ENXIO at once), nor for a serial line's carrier. The writes then block
+  // as usual.
+  const int fd = OpenHeld(printerPath_, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                                            (makeCapture_ ? O_CREAT : 0));
   if (fd < 0) return DosErrorOf(HostCall::PrinterOpen, errno);
   const int flags = Retried([&] { return ::fcntl(fd, F_GETFL); });
   if (flags < 0 || Retried([&] {
@@ -572,6 +646,7 @@ int PosixHost::OpenPrinter() {
 }
 
 int PosixHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  if (queue_ != nullptr) return queue_->Write(data, size);
   const int error = WriteAll(printer_, data, size, false);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
 }
@@ -581,6 +656,7 @@ int PosixHost::ClosePrinter() {
   // bytes of a capture file on a full or network file system may fail only
   // at the close: a failed printer write. The first failure is the one
   // reported.
+  if (queue_ != nullptr) return queue_->Close();
   if (printer_ < 0) return InvalidHandle;
   const int modeError = PutBackPrinterMode();
   const int fd = printer_;

@@ -2,8 +2,15 @@
 // turned into the DOS error numbers that the programs report.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "common/platform.h"
 #include "host/host_call.h"
+#include "host/marked_input.h"
+
+class PrintQueue;
 
 class PosixHost final : public Platform {
  public:
@@ -15,7 +22,9 @@ class PosixHost final : public Platform {
   // still ends it by that signal, once the printer's terminal mode is put
   // back. Asks once what standard input and output are. A capture build
   // (`makeCapture`) makes the file of `printerPath` when it is missing; any
-  // other never creates its printer.
+  // other never creates its printer. A queue build's `printerPath` may name
+  // a print queue ("cups:", "cups:QUEUE"): the printer calls then print to
+  // it, one job per print.
   explicit PosixHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer go: its terminal mode as it was, its descriptor
   // closed.
@@ -44,6 +53,10 @@ class PosixHost final : public Platform {
   [[noreturn]] void Exit(int code) override;
 
  private:
+  // Reads standard input as it comes: the bytes typed ahead first, a
+  // non-blocking descriptor waited for, a 03h from a raw terminal the end.
+  [[nodiscard]] int ReadRaw(std::uint8_t* buffer, std::size_t size,
+                            std::size_t& got);
   // Puts the printer's terminal mode back as it was at the open, if the
   // host changed it: 0, or the errno of a terminal that refused it. The
   // descriptor stays open. Called before the printer is closed; again, it
@@ -58,11 +71,21 @@ class PosixHost final : public Platform {
 
   char printerPath_[4096] = {};
   bool makeCapture_ = false;
+  // The print queue that stands for LPT1 in a queue build, or null for a
+  // device (host/posix/print_queue.h).
+  PrintQueue* queue_ = nullptr;
   // Bytes typed ahead that LookForCtrlC took from the terminal, first in
   // the next reads: as much as a terminal's input queue holds; once full,
   // the rest stays in the terminal.
   std::uint8_t typedAhead_[4096] = {};
   std::size_t typedAheadLength_ = 0;
+  // A redirected standard input that begins with a byte-order mark is
+  // given to the program as UTF-8 (host/marked_input.h): the bytes read,
+  // what they gave, and how much of that the program has taken.
+  MarkDecoder decoder_;
+  std::uint8_t raw_[4096] = {};
+  std::string decoded_;
+  std::size_t decodedPosition_ = 0;
   int printer_ = -1;       // the printer's descriptor, or -1 for none
   int printerMode_ = -1;   // the record of its changed mode, or -1
   bool inputIsTerminal_ = false;

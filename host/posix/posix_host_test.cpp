@@ -94,6 +94,54 @@ TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
   EXPECT_EQ(fs::file_size(Path("printer")), 2u);
 }
 
+// Two runs at once (two hosts, each with its own descriptors, as two
+// processes have): the file that one creates is held for its run, and the
+// second create is refused (5) without emptying it; once the first lets go,
+// the second creates it. A capture printer is held the same way: a second
+// print stops at its printer open with 152.
+TEST_F(HostFiles, AFileThatARunCreatesIsHeldForTheRun) {
+  PosixHost first(Path("printer").c_str());
+  PosixHost second(Path("printer").c_str());
+  FileHandle held = -1;
+  ASSERT_EQ(first.CreateFile(Path("table").c_str(), held), 0);
+  const std::uint8_t bytes[] = {'a', 'b', 'c'};
+  ASSERT_EQ(first.WriteFile(held, bytes, sizeof bytes), 0);
+  FileHandle refused = -1;
+  EXPECT_EQ(second.CreateFile(Path("table").c_str(), refused), 5);
+  EXPECT_EQ(fs::file_size(Path("table")), 3u);
+  // Reading a held file is still allowed, as on Windows.
+  FileHandle reader = -1;
+  ASSERT_EQ(second.OpenFile(Path("table").c_str(), reader), 0);
+  EXPECT_EQ(second.CloseFile(reader), 0);
+  EXPECT_EQ(first.CloseFile(held), 0);
+  FileHandle after = -1;
+  ASSERT_EQ(second.CreateFile(Path("table").c_str(), after), 0);
+  EXPECT_EQ(fs::file_size(Path("table")), 0u);
+  EXPECT_EQ(second.CloseFile(after), 0);
+
+  std::ofstream(Path("printer")) << "old print";
+  ASSERT_EQ(first.OpenPrinter(), 0);
+  ASSERT_EQ(first.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(second.OpenPrinter(), 152);
+  EXPECT_EQ(fs::file_size(Path("printer")), 3u);
+  EXPECT_EQ(first.ClosePrinter(), 0);
+  EXPECT_EQ(second.OpenPrinter(), 0);
+  EXPECT_EQ(fs::file_size(Path("printer")), 0u);
+  EXPECT_EQ(second.ClosePrinter(), 0);
+}
+
+// A device is neither held nor emptied: two runs may both write /dev/null.
+TEST_F(HostFiles, ADeviceIsNotHeld) {
+  PosixHost first(Path("printer").c_str());
+  PosixHost second(Path("printer").c_str());
+  FileHandle a = -1;
+  FileHandle b = -1;
+  ASSERT_EQ(first.CreateFile("/dev/null", a), 0);
+  EXPECT_EQ(second.CreateFile("/dev/null", b), 0);
+  EXPECT_EQ(first.CloseFile(a), 0);
+  EXPECT_EQ(second.CloseFile(b), 0);
+}
+
 TEST_F(HostFiles, AMissingPrinterIsNeverCreated) {
   PosixHost host(Path("printer").c_str());
   EXPECT_EQ(host.OpenPrinter(), 2);

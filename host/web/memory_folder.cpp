@@ -216,6 +216,11 @@ int MemoryFolder::Create(const char* name, FileHandle& handle) {
   if (found == files_.end()) {
     found = files_.emplace(plain, std::make_shared<File>(File{plain, {}})).first;
   }
+  // A file that a handle is writing is held by its run: a second create
+  // is refused, as on the other hosts, and leaves it as it is.
+  for (const auto& [other, open] : handles_) {
+    if (open.writing && open.file == found->second) return AccessDenied;
+  }
   // The file itself is emptied, as O_TRUNC empties a file on Linux: a
   // handle that reads it meanwhile has nothing more to read.
   File& file = *found->second;

@@ -66,6 +66,8 @@ class MemoryFolder {
   [[nodiscard]] int FindFirst(const char* name, std::uint64_t& size) const;
   [[nodiscard]] int Open(const char* name, FileHandle& handle);
   [[nodiscard]] int Create(const char* name, FileHandle& handle);
+  // A file that a handle still writes is held: Create of it is refused
+  // (5), and it stays as it is.
   // A handle that is not open is an invalid handle (6); reading a file
   // opened by Create, or writing one opened by Open, is access denied (5).
   [[nodiscard]] int Read(FileHandle handle, std::uint8_t* buffer,

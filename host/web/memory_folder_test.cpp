@@ -114,6 +114,28 @@ TEST(MemoryFolder, CreateEmptiesAndKeepsTheFirstName) {
                                                    "write Table.DBF table"}));
 }
 
+// A file that a handle writes is held: a second create, by any spelling of
+// its name, is refused and empties nothing; once closed, it may be created
+// again. A file open for reading only is no hold.
+TEST(MemoryFolder, AFileBeingWrittenIsHeld) {
+  MemoryFolder folder(nullptr);
+  FileHandle first = 0;
+  ASSERT_EQ(folder.Create("T.DBF", first), 0);
+  const auto bytes = Bytes("abc");
+  ASSERT_EQ(folder.Write(first, bytes.data(), bytes.size()), 0);
+  FileHandle second = 0;
+  EXPECT_EQ(folder.Create("t.dbf", second), AccessDenied);
+  EXPECT_EQ(second, -1);
+  EXPECT_EQ(*folder.Bytes("T.DBF"), bytes);
+  ASSERT_EQ(folder.Close(first), 0);
+  FileHandle reader = 0;
+  ASSERT_EQ(folder.Open("T.DBF", reader), 0);
+  ASSERT_EQ(folder.Create("T.DBF", second), 0);
+  EXPECT_TRUE(folder.Bytes("T.DBF")->empty());
+  EXPECT_EQ(folder.Close(second), 0);
+  EXPECT_EQ(folder.Close(reader), 0);
+}
+
 TEST(MemoryFolder, PutReplacesUnderTheNewName) {
   MemoryFolder folder(nullptr);
   PutText(folder, "SAMPLE.PCX", "one");

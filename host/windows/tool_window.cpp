@@ -1,5 +1,5 @@
 // A tool's console window that stays: a tool with a main of its own
-// (printpreview) started alone on its console, by a double click or a file
+// (printpreview, dbfcheck) started alone on its console, by a double click or a file
 // dropped on it, keeps its window open after its last message until Enter
 // is pressed, as the four programs do (host/windows/console_window.h).
 // Linked into such a tool as an object of its own: at the tool's exit,

@@ -20,6 +20,8 @@ constexpr unsigned long OutOfPaper = 28;       // ERROR_OUT_OF_PAPER
 constexpr unsigned long WriteFault = 29;       // ERROR_WRITE_FAULT
 constexpr unsigned long ReadFault = 30;        // ERROR_READ_FAULT
 constexpr unsigned long GenFailure = 31;       // ERROR_GEN_FAILURE
+constexpr unsigned long SharingViolation = 32;  // ERROR_SHARING_VIOLATION
+constexpr unsigned long LockViolation = 33;     // ERROR_LOCK_VIOLATION
 constexpr unsigned long HandleDiskFull = 39;   // ERROR_HANDLE_DISK_FULL
 constexpr unsigned long BrokenPipe = 109;      // ERROR_BROKEN_PIPE
 constexpr unsigned long DiskFull = 112;        // ERROR_DISK_FULL
@@ -52,8 +54,17 @@ struct CodeRow {
 // read fault 161).
 constexpr std::array<CodeRange, 2> SameForEveryCall{{
     {2, 6, DosError::FileNotFound},
-    {WindowsError::WriteProtect, WindowsError::GenFailure, 150},
+    {WindowsError::WriteProtect, WindowsError::GenFailure, DosError::DeviceErrorFirst},
 }};
+// The range that the documents give (common/dos_errors.h) is this one.
+constexpr int DeviceError(unsigned long code) {
+  return DosError::DeviceErrorFirst + static_cast<int>(code - WindowsError::WriteProtect);
+}
+static_assert(DeviceError(WindowsError::GenFailure) == DosError::DeviceErrorLast);
+static_assert(DeviceError(WindowsError::NotReady) == DosError::NotReady &&
+              DeviceError(WindowsError::OutOfPaper) == DosError::OutOfPaper &&
+              DeviceError(WindowsError::WriteFault) == DosError::WriteFault &&
+              DeviceError(WindowsError::ReadFault) == DosError::ReadFault);
 
 // For every kind of call: a device that is busy or did not answer in
 // time is not ready, as the device's own "not ready" (21) is.
@@ -78,6 +89,14 @@ constexpr std::array<CodeRow, 3> FileWriteErrors{{
 constexpr std::array<CodeRow, 2> DeviceWriteErrors{{
     {WindowsError::DiskFull, DosError::OutOfPaper},
     {WindowsError::HandleDiskFull, DosError::OutOfPaper},
+}};
+
+// Opening the printer: a capture file that another print holds (its
+// sharing refuses the open) is a port that another program holds, not
+// ready. At a create the same codes are the default, access denied.
+constexpr std::array<CodeRow, 2> PrinterOpenErrors{{
+    {WindowsError::SharingViolation, DosError::NotReady},
+    {WindowsError::LockViolation, DosError::NotReady},
 }};
 
 template <std::size_t N>
@@ -105,6 +124,9 @@ constexpr int DosErrorOf(HostCall call, unsigned long code) {
   }
   if (call == HostCall::DeviceWrite) {
     if (const int dos = Find(DeviceWriteErrors, code)) return dos;
+  }
+  if (call == HostCall::PrinterOpen) {
+    if (const int dos = Find(PrinterOpenErrors, code)) return dos;
   }
   return DefaultDosError(call);
 }

@@ -6,13 +6,19 @@
 // The Platform call of that name, not the Windows macro.
 #undef CreateFile
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <string_view>
 
+#include "host/job_name.h"
 #include "host/windows/console_window.h"
+#include "host/windows/long_path.h"
 #include "host/windows/windows_errors.h"
+#include "host/windows/windows_spooler.h"
 
 // The table's codes are those of the Windows headers.
 static_assert(WindowsError::FileNotFound == ERROR_FILE_NOT_FOUND);
@@ -23,6 +29,8 @@ static_assert(WindowsError::OutOfPaper == ERROR_OUT_OF_PAPER);
 static_assert(WindowsError::WriteFault == ERROR_WRITE_FAULT);
 static_assert(WindowsError::ReadFault == ERROR_READ_FAULT);
 static_assert(WindowsError::GenFailure == ERROR_GEN_FAILURE);
+static_assert(WindowsError::SharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(WindowsError::LockViolation == ERROR_LOCK_VIOLATION);
 static_assert(WindowsError::HandleDiskFull == ERROR_HANDLE_DISK_FULL);
 static_assert(WindowsError::BrokenPipe == ERROR_BROKEN_PIPE);
 static_assert(WindowsError::DiskFull == ERROR_DISK_FULL);
@@ -44,9 +52,15 @@ DWORD Chunk(std::size_t size) {
   return size > Most ? Most : static_cast<DWORD>(size);
 }
 
+// The queue whose job a Ctrl-C cancels before the process ends (a queue
+// build's), or null.
+std::atomic<SpoolerQueue*> queueOfTheRun{nullptr};
+
 // Ends the process at once with exit code 255: nothing more is written,
-// nothing is flushed, as when DOS ends a program at Ctrl-C.
+// nothing is flushed, as when DOS ends a program at Ctrl-C. A queue's job
+// being sent is cancelled first, so that no half image prints from it.
 [[noreturn]] void EndAtOnce() {
+  if (SpoolerQueue* const queue = queueOfTheRun.load()) queue->Cancel();
   ::TerminateProcess(::GetCurrentProcess(), 255);
   ::ExitProcess(255);  // not reached: the process ends in the call above
 }
@@ -81,34 +95,62 @@ bool Widen(unsigned codePage, std::string_view text, wchar_t* wide,
   return true;
 }
 
-// Room for any name that the programs pass: at most 79 typed bytes inside
-// the quotes, each one character or less.
-constexpr int NameCapacity = 256;
-static_assert(NameCapacity > MaxNameLength);
+// Room for a name within Windows' limit and its NUL, in UTF-16; and for
+// its full path with `\\?\UNC\` before it.
+constexpr int NameCapacity = MostNameUnits + 1;
+constexpr std::size_t PathCapacity = MostNameUnits + 1 + 8;
 
 // The name inside one pair of double quotes, as Explorer's "Copy as path"
 // and a file dropped on a console window give it; any other name as it is.
 // Windows forbids '"' in a name, so a quoted name could name no file; a
 // name with other quotes is left whole, and names none.
-std::string_view Unquoted(std::string_view name) {
-  if (name.size() < 2 || name.front() != '"' || name.back() != '"') {
+template <typename Char>
+std::basic_string_view<Char> UnquotedName(std::basic_string_view<Char> name) {
+  constexpr Char Quote = '"';
+  if (name.size() < 2 || name.front() != Quote || name.back() != Quote) {
     return name;
   }
-  const std::string_view inside = name.substr(1, name.size() - 2);
-  return inside.find('"') == std::string_view::npos ? inside : name;
+  const auto inside = name.substr(1, name.size() - 2);
+  return inside.find(Quote) == inside.npos ? inside : name;
+}
+std::string_view Unquoted(std::string_view name) { return UnquotedName(name); }
+std::wstring_view UnquotedWide(std::wstring_view name) {
+  return UnquotedName(name);
 }
 
-// The typed `name` as the wide name that Windows is given, in `wide`: the
-// name inside its quotes, refused when it is too long, in the code page of
-// typed names. 0, or the DOS error of `call` on it.
-int WideName(HostCall call, unsigned codePage, const char* name,
-             wchar_t (&wide)[NameCapacity]) {
+// The typed `name` as the wide path that Windows is given: the name inside
+// its quotes, in the code page of typed names (or, for a name read from an
+// answer file with a byte-order mark, the UTF-16 of that line), refused with
+// 3 when it is past Windows' limit, then in its long-path form
+// (host/windows/long_path.h). 0, or the DOS error of `call` on it. The
+// result lives in one buffer of static storage, never on the stack: the
+// next call fills it anew.
+int WideName(HostCall call, const MarkedLines& marked, unsigned codePage,
+             const char* name, const wchar_t*& path,
+             const wchar_t** typed = nullptr) {
+  static wchar_t wide[NameCapacity];
+  static wchar_t full[PathCapacity];
+  path = full;
+  if (typed != nullptr) *typed = wide;
   const std::string_view plain = Unquoted(name);
   if (NameTooLong(plain)) return DosError::PathNotFound;
-  if (!Widen(codePage, plain, wide, NameCapacity)) {
-    return DosErrorOf(call, ::GetLastError());
+  const std::wstring_view read = marked.WideLineOf(name);
+  if (read.data() != nullptr) {
+    // The line as the answer file holds it, unquoted the same way.
+    const std::wstring_view inside = UnquotedWide(read);
+    if (inside.size() >= static_cast<std::size_t>(NameCapacity)) {
+      return DosError::PathNotFound;
+    }
+    std::wmemcpy(wide, inside.data(), inside.size());
+    wide[inside.size()] = L'\0';
+  } else if (!Widen(codePage, plain, wide, NameCapacity)) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_INSUFFICIENT_BUFFER ? DosError::PathNotFound
+                                              : DosErrorOf(call, error);
   }
-  return 0;
+  const DWORD error = LongPathForm(wide, full, PathCapacity);
+  if (error == ERROR_FILENAME_EXCED_RANGE) return DosError::PathNotFound;
+  return error == 0 ? 0 : DosErrorOf(call, error);
 }
 
 // Writes every byte, completing partial writes: 0, or the Windows error of
@@ -156,6 +198,8 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
              static_cast<int>(sizeof printerPath_ / sizeof printerPath_[0]))) {
     printerPath_[0] = L'\0';
   }
+  queue_ = SpoolerQueueFor(printerPath_);
+  queueOfTheRun.store(queue_);
   // A failing call fails: no box asks the user to insert a disk or to
   // retry, whatever mode the parent left.
   constexpr UINT NeverAsk = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
@@ -176,6 +220,7 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
   // of the OEM code page.
   const UINT consoleCodePage = ::GetConsoleCP();
   nameCodePage_ = consoleCodePage != 0 ? consoleCodePage : ::GetOEMCP();
+  marked_ = MarkedLines(nameCodePage_);
   // What standard output is, asked once: a character device (a console,
   // NUL) gets every output step at once, a file on a disk the error numbers
   // of a file.
@@ -186,6 +231,7 @@ WindowsHost::WindowsHost(const char* printerPath, bool makeCapture)
 
 // A destructor has no one to tell of a failing close.
 WindowsHost::~WindowsHost() {
+  queueOfTheRun.store(nullptr);
   if (printer_ != nullptr) ::CloseHandle(printer_);
   for (void* const file : files_) {
     if (file != nullptr) ::CloseHandle(file);
@@ -213,6 +259,32 @@ int WindowsHost::Opened(void* file, FileHandle& handle) {
 
 int WindowsHost::ReadInput(std::uint8_t* buffer, std::size_t size,
                            std::size_t& got) {
+  if (inputIsConsole_) return ReadRaw(buffer, size, got);
+  // A file or a pipe: after a byte-order mark, its lines in the code page
+  // of typed names, kept as read for opening the files they name.
+  got = 0;
+  while (decodedPosition_ == decoded_.size()) {
+    decoded_.clear();
+    decodedPosition_ = 0;
+    std::size_t n = 0;
+    if (const int error = ReadRaw(raw_, sizeof raw_, n)) return error;
+    if (n == 0) {
+      // The end of the input, met again by every later read; what was
+      // held back comes first.
+      marked_.End(decoded_);
+      if (decoded_.empty()) return 0;
+      break;
+    }
+    marked_.Take(raw_, n, decoded_);
+  }
+  got = std::min(size, decoded_.size() - decodedPosition_);
+  std::memcpy(buffer, decoded_.data() + decodedPosition_, got);
+  decodedPosition_ += got;
+  return 0;
+}
+
+int WindowsHost::ReadRaw(std::uint8_t* buffer, std::size_t size,
+                         std::size_t& got) {
   got = 0;
   DWORD n = 0;
   ::SetLastError(ERROR_SUCCESS);
@@ -251,8 +323,9 @@ bool WindowsHost::OutputIsDevice() { return outputIsDevice_; }
 
 int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
   size = 0;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Lookup, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  if (const int error =
+          WideName(HostCall::Lookup, marked_, nameCodePage_, name, wide)) {
     return error;
   }
   // The literal name: '*' and '?' are no wildcards here (Windows refuses
@@ -268,8 +341,10 @@ int WindowsHost::FindFirst(const char* name, std::uint64_t& size) {
 
 int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   handle = -1;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  const wchar_t* typed = nullptr;
+  if (const int error =
+          WideName(HostCall::Open, marked_, nameCodePage_, name, wide, &typed)) {
     return error;
   }
   // For reading only, so that a read-only file is taken; others may go on
@@ -281,13 +356,17 @@ int WindowsHost::OpenFile(const char* name, FileHandle& handle) {
   if (file == INVALID_HANDLE_VALUE) {
     return DosErrorOf(HostCall::Open, ::GetLastError());
   }
+  // The printing programs open one file, their image: a queue's job is
+  // named after it as typed, not after its full path.
+  if (queue_ != nullptr) NameJob(typed);
   return Opened(file, handle);
 }
 
 int WindowsHost::CreateFile(const char* name, FileHandle& handle) {
   handle = -1;
-  wchar_t wide[NameCapacity];
-  if (const int error = WideName(HostCall::Open, nameCodePage_, name, wide)) {
+  const wchar_t* wide = nullptr;
+  if (const int error =
+          WideName(HostCall::Open, marked_, nameCodePage_, name, wide)) {
     return error;
   }
   // Created, or emptied in place: an existing file keeps its attributes,
@@ -346,6 +425,7 @@ int WindowsHost::GetDate(DosDate& date) {
 }
 
 int WindowsHost::OpenPrinter() {
+  if (queue_ != nullptr) return queue_->Open();
   // Never created: a missing device is a missing device (2). Whatever
   // Windows has behind LPT1 takes the bytes: a parallel port, or a printer
   // mapped to it with `net use`. A file there (a capture build) starts
@@ -363,6 +443,7 @@ int WindowsHost::OpenPrinter() {
 }
 
 int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
+  if (queue_ != nullptr) return queue_->Write(data, size);
   if (printer_ == nullptr) return DosError::InvalidHandle;
   const DWORD error = WriteAll(printer_, data, size);
   return error == 0 ? 0 : DosErrorOf(HostCall::DeviceWrite, error);
@@ -371,6 +452,7 @@ int WindowsHost::WritePrinter(const std::uint8_t* data, std::size_t size) {
 int WindowsHost::ClosePrinter() {
   // The last bytes of a capture file may fail only here: a failed printer
   // write. The handle is gone whatever the close reports.
+  if (queue_ != nullptr) return queue_->Close();
   if (printer_ == nullptr) return DosError::InvalidHandle;
   void* const printer = printer_;
   printer_ = nullptr;
@@ -380,7 +462,46 @@ int WindowsHost::ClosePrinter() {
   return 0;
 }
 
+// "PROGRAM IMAGE", the program's name that of its file without ".exe".
+void WindowsHost::NameJob(const wchar_t* image) {
+  wchar_t module[4096];
+  const DWORD length = ::GetModuleFileNameW(
+      nullptr, module, static_cast<DWORD>(sizeof module / sizeof module[0]));
+  const wchar_t* program = module;
+  if (length == 0 || length >= sizeof module / sizeof module[0]) {
+    program = L"";
+  } else {
+    for (const wchar_t* c = module; *c != L'\0'; ++c) {
+      if (*c == L'\\' || *c == L'/') program = c + 1;
+    }
+    if (wchar_t* dot = std::wcsrchr(module, L'.'); dot != nullptr && dot > program) {
+      *dot = L'\0';
+    }
+  }
+  // UTF-8 takes at most three bytes for a UTF-16 unit.
+  static char programText[3 * 4096 + 1];
+  static char imageText[3 * NameCapacity + 1];
+  if (::WideCharToMultiByte(CP_UTF8, 0, program, -1, programText,
+                            sizeof programText, nullptr, nullptr) == 0) {
+    programText[0] = '\0';
+  }
+  if (::WideCharToMultiByte(CP_UTF8, 0, image, -1, imageText,
+                            sizeof imageText, nullptr, nullptr) == 0) {
+    imageText[0] = '\0';
+  }
+  JobNameText name;
+  MakeJobName(programText, imageText, name);
+  wchar_t wide[MostJobNameBytes + 1];
+  if (!Widen(CP_UTF8, name, wide, static_cast<int>(sizeof wide / sizeof wide[0]))) {
+    wide[0] = L'\0';
+  }
+  queue_->NameJob(wide);
+}
+
+// A run that ends before its print's end (a run-time error) cancels the
+// queue's job; a finished job is the queue's already.
 void WindowsHost::Exit(int code) {
+  if (queue_ != nullptr) queue_->Cancel();
   HoldOwnConsoleWindow();
   ::ExitProcess(static_cast<UINT>(code & 0xFF));
 }

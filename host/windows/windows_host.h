@@ -3,7 +3,14 @@
 // (host/windows/windows_errors.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "common/platform.h"
+#include "host/windows/marked_lines.h"
+
+class SpoolerQueue;
 
 class WindowsHost final : public Platform {
  public:
@@ -14,7 +21,10 @@ class WindowsHost final : public Platform {
   // box asks the user. Asks once what standard input and output are, and
   // which code page typed names use.
   // A capture build (`makeCapture`) makes the file of `printerPath` when it
-  // is missing; any other never creates its printer.
+  // is missing; any other never creates its printer. A queue build's
+  // `printerPath` may name a printer of the spooler ("spooler:",
+  // "spooler:NAME"): the printer calls then print to it, one RAW job per
+  // print, cancelled at Ctrl-C or at an early end.
   explicit WindowsHost(const char* printerPath, bool makeCapture = false);
   // Lets the printer and every open file go.
   ~WindowsHost() override;
@@ -45,6 +55,9 @@ class WindowsHost final : public Platform {
   unsigned NameCodePage() const { return nameCodePage_; }
 
  private:
+  // Reads standard input as it comes; Ctrl-C at a console ends the program.
+  [[nodiscard]] int ReadRaw(std::uint8_t* buffer, std::size_t size,
+                            std::size_t& got);
   // Open files: FileHandle n is slot n (from 1), a Windows handle, or null
   // for a free slot. Two files are open at most at once; the rest is room
   // to spare.
@@ -55,11 +68,23 @@ class WindowsHost final : public Platform {
   void* printer_ = nullptr;
   wchar_t printerPath_[4096] = {};
   bool makeCapture_ = false;
+  // A redirected standard input with a byte-order mark
+  // (host/windows/marked_lines.h): the bytes read, what they gave, and how
+  // much of that the program has taken.
+  MarkedLines marked_{0};
+  std::uint8_t raw_[4096] = {};
+  std::string decoded_;
+  std::size_t decodedPosition_ = 0;
   unsigned nameCodePage_ = 0;
   bool inputIsConsole_ = false;
   bool outputIsFile_ = false;
   bool outputIsDevice_ = false;
 
+  // The spooler's printer standing for LPT1, or null for a device or file.
+  SpoolerQueue* queue_ = nullptr;
+
   void* HandleOf(FileHandle handle) const;
+  // Names the queue's job after the program and the image `image`.
+  void NameJob(const wchar_t* image);
   int Opened(void* file, FileHandle& handle);
 };

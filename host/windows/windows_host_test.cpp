@@ -76,6 +76,10 @@ constexpr struct {
     {HostCall::Lookup, 123, 5},  // invalid name
     {HostCall::Close, 1, 160},
     {HostCall::PrinterOpen, 0, 5},  // even no code at all stays a failure
+    {HostCall::PrinterOpen, 32, 152},  // a capture file that another print holds
+    {HostCall::PrinterOpen, 33, 152},
+    {HostCall::Open, 32, 5},  // a file that another run holds: cannot be created
+    {HostCall::Open, 33, 5},
 };
 
 TEST(DosErrorOf, MapsWindowsErrorsByKindOfCall) {
@@ -233,16 +237,27 @@ TEST_F(HostFiles, TypedNamesAreTextOfTheConsoleCodePage) {
 // A name inside one pair of double quotes ("Copy as path", a file dropped on
 // the window) names the file inside them, a full path too; quotes that are
 // not one pair around the whole name stay, and name no file (Windows
-// refuses them). The 79-character rule counts the name inside the quotes:
-// 79 are used, 80 and 100 are refused with 3, though their first 79
-// characters name a file.
+// refuses them). A name is used whole up to Windows' limit of 32767 UTF-16
+// characters, counted inside the quotes: 79, 80 and 200 characters, 300 in
+// a folder, a full path past MAX_PATH (taken in its \\?\ form), with
+// Windows' own rules (a dot that ends it dropped). One character past the
+// limit is refused with 3, though its first characters name a file.
 TEST_F(HostFiles, QuotedNamesAndLongNames) {
   WindowsHost host("printer");
   Put("sample file.kdt", "12345");
   const std::string full = (dir_ / "sample file.kdt").string();
   const std::string name79(79, 'n');
-  Put(name79, "abc");
-  const std::string x21(21, 'x');
+  const std::string name80(80, 'n');
+  const std::string name200(200, 'n');
+  const std::string folder(150, 'f');
+  fs::create_directory(folder);
+  const std::string name300 = folder + "\\" + std::string(149, 'p');
+  for (const std::string& name : {name79, name80, name200, name300}) {
+    Put(name, name.substr(0, 3));
+  }
+  const std::string fullLong = (dir_ / name300).string();
+  ASSERT_GT(fullLong.size(), static_cast<std::size_t>(MAX_PATH));
+  const std::string pastLimit(MostNameUnits + 1, 'n');
   enum class Kind { Found, NoFile, TooLong };
   const struct {
     std::string name;
@@ -257,13 +272,21 @@ TEST_F(HostFiles, QuotedNamesAndLongNames) {
       {"\"sample \"file.kdt\"", Kind::NoFile, 0},
       {name79, Kind::Found, 3},
       {"\"" + name79 + "\"", Kind::Found, 3},
-      {name79 + "x", Kind::TooLong, 0},
-      {"\"" + name79 + "x\"", Kind::TooLong, 0},
-      {name79 + x21, Kind::TooLong, 0},
-      {"\"" + name79 + x21 + "\"", Kind::TooLong, 0},
+      {name80, Kind::Found, 3},
+      {name200, Kind::Found, 3},
+      {"\"" + name200 + "\"", Kind::Found, 3},
+      {name300, Kind::Found, 3},
+      {name300 + ".", Kind::Found, 3},
+      {fullLong, Kind::Found, 3},
+      {"\"" + fullLong + "\"", Kind::Found, 3},
+      {fullLong + " .", Kind::Found, 3},
+      {name300 + "x", Kind::NoFile, 0},
+      {pastLimit, Kind::TooLong, 0},
+      {"\"" + pastLimit + "\"", Kind::TooLong, 0},
+      {pastLimit + std::string(70000, 'x'), Kind::TooLong, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.name.substr(0, 400));
     const char* const name = c.name.c_str();
     std::uint64_t size = 0;
     FileHandle handle = -1;
@@ -277,7 +300,6 @@ TEST_F(HostFiles, QuotedNamesAndLongNames) {
       case Kind::NoFile:
         EXPECT_NE(host.FindFirst(name, size), 0);
         EXPECT_NE(host.OpenFile(name, handle), 0);
-        EXPECT_NE(host.CreateFile(name, handle), 0);
         EXPECT_EQ(handle, -1);
         break;
       case Kind::TooLong:
@@ -289,13 +311,17 @@ TEST_F(HostFiles, QuotedNamesAndLongNames) {
     }
   }
   EXPECT_EQ(fs::file_size("sample file.kdt"), 5u);
-  EXPECT_EQ(fs::file_size(name79), 3u);
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 2);
-  // A quoted name is created inside its quotes.
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 5);
+  // Created whole: a quoted name inside its quotes, a long path in its
+  // folder.
   FileHandle handle = -1;
   ASSERT_EQ(host.CreateFile("\"new file.dbf\"", handle), 0);
   EXPECT_EQ(host.CloseFile(handle), 0);
   EXPECT_TRUE(fs::exists("new file.dbf"));
+  const std::string created = fullLong.substr(0, fullLong.size() - 4) + ".dbf";
+  ASSERT_EQ(host.CreateFile(created.c_str(), handle), 0);
+  EXPECT_EQ(host.CloseFile(handle), 0);
+  EXPECT_TRUE(fs::exists(fs::path(L"\\\\?\\" + fs::path(created).wstring())));
 }
 
 TEST_F(HostFiles, APrinterFileIsEmptiedAndCapturesTheStream) {
@@ -320,6 +346,32 @@ TEST_F(HostFiles, AHostReleasesItsPrinter) {
   }
   WindowsHost next("printer");
   EXPECT_EQ(next.OpenPrinter(), 0);
+}
+
+// Two runs at once: a file that one creates is held for its run (others
+// may only read it), so a second create is refused (5) and leaves it as it
+// is; a capture printer held by one print stops the second at its open
+// (152).
+TEST_F(HostFiles, AFileThatARunCreatesIsHeldForTheRun) {
+  WindowsHost first("printer");
+  WindowsHost second("printer");
+  FileHandle held = -1;
+  ASSERT_EQ(first.CreateFile("held.dbf", held), 0);
+  const std::uint8_t bytes[] = {'a', 'b', 'c'};
+  ASSERT_EQ(first.WriteFile(held, bytes, sizeof bytes), 0);
+  FileHandle refused = -1;
+  EXPECT_EQ(second.CreateFile("held.dbf", refused), 5);
+  EXPECT_EQ(first.CloseFile(held), 0);
+  EXPECT_EQ(fs::file_size("held.dbf"), 3u);
+
+  Put("printer", "old print");
+  ASSERT_EQ(first.OpenPrinter(), 0);
+  ASSERT_EQ(first.WritePrinter(bytes, sizeof bytes), 0);
+  EXPECT_EQ(second.OpenPrinter(), 152);
+  EXPECT_EQ(first.ClosePrinter(), 0);
+  EXPECT_EQ(fs::file_size("printer"), 3u);
+  EXPECT_EQ(second.OpenPrinter(), 0);
+  EXPECT_EQ(second.ClosePrinter(), 0);
 }
 
 // No box may ask the user to insert a disk: the failing call fails.
@@ -424,6 +476,82 @@ TEST_F(HostConsole, APipeWithoutWriterIsTheEndOfTheInput) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(host.ReadInput(buffer, sizeof buffer, got), 0);
   EXPECT_EQ(got, 0u);
+}
+
+// An answer file with a byte-order mark (Notepad's UTF-8 and "Unicode",
+// UTF-16 big-endian): the program reads each line in the code page of
+// typed names, and the name it passes back opens the file that the line
+// names, whatever that code page lacks; without a mark the bytes are the
+// program's, as they come.
+TEST_F(HostConsole, AnAnswerFileWithAMarkNamesItsFiles) {
+  const std::wstring name = L"\u0141\u00f3d\u017a \u20ac.kdt";  // Łódź €.kdt
+  const std::string utf8 = "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x82\xAC.kdt";
+  std::string le = "\xFF\xFE";
+  std::string be = "\xFE\xFF";
+  for (const wchar_t c : name + L"\r\n\"" + name + L"\"\r\n") {
+    le += static_cast<char>(c & 0xFF);
+    le += static_cast<char>(c >> 8);
+    be += static_cast<char>(c >> 8);
+    be += static_cast<char>(c & 0xFF);
+  }
+  const std::string marked[] = {
+      "\xEF\xBB\xBF" + utf8 + "\r\n\"" + utf8 + "\"\r\n", le, be};
+  const fs::path dir = fs::temp_directory_path() /
+                       ("windows_marked." + std::to_string(::GetCurrentProcessId()));
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream(fs::path(name), std::ios::binary) << "12345";
+  for (const std::string& answers : marked) {
+    SCOPED_TRACE(testing::PrintToString(answers.substr(0, 3)));
+    const auto [read, write] = Pipe();
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(write, answers.data(),
+                            static_cast<DWORD>(answers.size()), &written,
+                            nullptr));
+    Close(write);
+    ::SetStdHandle(STD_INPUT_HANDLE, read);
+    WindowsHost host("printer");
+    std::string got;
+    for (;;) {
+      std::uint8_t buffer[5] = {};
+      std::size_t n = 0;
+      ASSERT_EQ(host.ReadInput(buffer, sizeof buffer, n), 0);
+      if (n == 0) break;
+      got.append(buffer, buffer + n);
+    }
+    const std::size_t end = got.find("\r\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = got.substr(0, end);
+    const std::string quoted = "\"" + line + "\"";
+    EXPECT_EQ(got.substr(end), "\r\n" + quoted + "\r\n");
+    // Never a best-fit mapping: no L for the L with stroke.
+    if (host.NameCodePage() != CP_UTF8) {
+      EXPECT_NE(line[0], 'L');
+    }
+    std::uint64_t size = 0;
+    EXPECT_EQ(host.FindFirst(line.c_str(), size), 0);
+    EXPECT_EQ(size, 5u);
+    FileHandle handle = -1;
+    ASSERT_EQ(host.OpenFile(quoted.c_str(), handle), 0);
+    EXPECT_EQ(host.CloseFile(handle), 0);
+    EXPECT_NE(host.FindFirst("other.kdt", size), 0);
+  }
+  // Without a mark, the bytes as they come.
+  const auto [read, write] = Pipe();
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(write, utf8.data(), static_cast<DWORD>(utf8.size()),
+                          &written, nullptr));
+  Close(write);
+  ::SetStdHandle(STD_INPUT_HANDLE, read);
+  WindowsHost host("printer");
+  std::uint8_t buffer[64] = {};
+  std::size_t n = 0;
+  EXPECT_EQ(host.ReadInput(buffer, sizeof buffer, n), 0);
+  EXPECT_EQ(std::string(buffer, buffer + n), utf8);
+  fs::current_path(previous);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 // A pipe whose reader has gone is a write fault; a pipe is no character

@@ -7,10 +7,12 @@
 #   - as it is, from that path (and there the slow tests too, but this one:
 #     the README's and manual pages' commands, the packages, the kernel's
 #     faults, other software on our files);
-#   - under faketime +400days;
+#   - under faketime +400days, unless it runs under faketime already (a
+#     reproducible build's second run): libfaketime preloaded twice fails;
 #   - with /dev/pts an empty folder of a mount namespace of its own
 #     (unshare -m as root, unshare -rm otherwise), so that no
-#     pseudo-terminal can be had.
+#     pseudo-terminal can be had: the fast suite and the slow tests that
+#     build nothing again, whose cases on a terminal must skip.
 # Every run must pass; a test that cannot run there must say so and skip.
 # A run whose tool is missing (faketime, or unshare where namespaces are
 # not allowed) is skipped with its reason, and then the test ends with 77.
@@ -59,7 +61,12 @@ fast="-LE slow"
 run "from a path with a blank and é" "$fast" env
 run "the slow tests from that path" "-L slow -LE anywhere" env
 
-if command -v faketime >/dev/null 2>&1; then
+under_faketime=${FAKETIME:-}
+case ${LD_PRELOAD:-} in *faketime*) under_faketime=yes ;; esac
+if [ -n "$under_faketime" ]; then
+  echo "SKIP a clock 400 days ahead: this suite runs under faketime already"
+  skipped=$((skipped + 1))
+elif command -v faketime >/dev/null 2>&1; then
   run "a clock 400 days ahead" "$fast" faketime +400days
 else
   echo "SKIP a clock 400 days ahead: faketime is missing (Debian: faketime)"
@@ -72,7 +79,7 @@ no_terminals='mount -t tmpfs tmpfs /dev/pts && exec "$@"'
 as=-m
 [ "$(id -u)" -eq 0 ] || as=-rm
 if unshare $as sh -c "$no_terminals" sh true 2>/dev/null; then
-  run "without pseudo-terminals" "$fast" unshare $as sh -c "$no_terminals" sh
+  run "without pseudo-terminals" "-LE nested" unshare $as sh -c "$no_terminals" sh
 else
   echo "SKIP without pseudo-terminals: no mount namespace may be made here (unshare $as)"
   skipped=$((skipped + 1))
@@ -80,4 +87,4 @@ fi
 
 [ $failures -eq 0 ] || exit 1
 [ $skipped -eq 0 ] || exit 77
-echo "the suite passed from \"$place\", and its fast tests under faketime and without pseudo-terminals"
+echo "the suite passed from \"$place\", its fast tests under faketime, and without pseudo-terminals"

@@ -187,8 +187,8 @@ printer_gone() {
   cmp -s got.prn want.prn || fail "$name: the printer got other bytes"
 }
 printer_gone "pcxdot, printer gone mid-print" "$pcxdot" "$dot_lpt1" 1302:0002 \
-  '\x1b@\x1bA\x08' '\x1b*\x04\x80\x02' 640
+  "$(expected_bytes EscPSetUp)" '\x1b*\x04\x80\x02' 640
 printer_gone "pcxlaser, printer gone mid-print" "$pcxlaser" "$laser_lpt1" 1402:0003 \
-  '\x1b*t150R\x1b*rA' '\x1b*b80W' 80
+  "$(expected_bytes PclRasterStart)" '\x1b*b80W' 80
 
 e2e_end "all failure runs passed"

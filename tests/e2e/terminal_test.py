@@ -43,6 +43,9 @@ import sys
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from terminals import no_pseudo_terminal  # noqa: E402  (the path above first)
+
 WAIT = 60  # seconds; a sign of a hang, never a measure
 
 SKIPPED = 77  # the exit code that ctest takes for a skipped test
@@ -61,17 +64,6 @@ def skip(what, why):
     global skipped
     skipped += 1
     print(f"SKIP {what}: {why}")
-
-
-def no_pseudo_terminal():
-    """Why no pseudo-terminal can be had here, or None when one can."""
-    try:
-        master, slave = os.openpty()
-    except OSError as error:
-        return f"no pseudo-terminal on this machine: openpty: {error.strerror}"
-    os.close(master)
-    os.close(slave)
-    return None
 
 
 def output_closed_in_child():

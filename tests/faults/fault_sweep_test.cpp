@@ -141,8 +141,9 @@ struct Program {
 
 // ---------------------------------------------------------------- const2dbf
 
-const std::string ConstantsName = "chel.kdt";
-const std::string TableName = "chel.dbf";
+// The names typed; the long-name sweep below makes them longer for a while.
+std::string ConstantsName = "chel.kdt";
+std::string TableName = "chel.dbf";
 
 Real6 Value(double v) { return *EncodeReal6(v); }
 
@@ -190,7 +191,8 @@ Ending ExpectExport(const Site& s, int error) {
     case Call::ReadInput:
       return at(s.pastFirstAnswer ? "ReadTableName" : "ReadConstantsName");
     case Call::OpenFile:
-      return OwnMessage(0, ConstantsName + " FILE NOT FOUND OR UNABLE TO OPEN");
+      return OwnMessage(0, ConstantsName.substr(0, 80) +
+                                " FILE NOT FOUND OR UNABLE TO OPEN");
     case Call::ReadFile:
       return at("ReadRecords");
     case Call::CloseFile:
@@ -241,7 +243,7 @@ Ending ExpectImport(const Site& s, int error) {
     case Call::ReadInput:
       return at(s.pastFirstAnswer ? "ReadConstantsName" : "ReadTableName");
     case Call::FindFirst:
-      return OwnMessage(0, TableName + " FILE NOT FOUND");
+      return OwnMessage(0, TableName.substr(0, 80) + " FILE NOT FOUND");
     case Call::OpenFile:
       return OwnMessage(0, "UNABLE TO OPEN DBase FILE");
     case Call::ReadFile:
@@ -264,7 +266,7 @@ Ending ExpectImport(const Site& s, int error) {
 
 // ------------------------------------------------------ pcxdot and pcxlaser
 
-const std::string ImageName = "page.pcx";
+std::string ImageName = "page.pcx";
 
 // 72 rows of 80 bytes, the data of only the first 64 given: more than one
 // block of the reader, and rows after the end of the file.
@@ -330,7 +332,7 @@ Ending ExpectPrint(const Site& s, int error, const PrintStepNames& steps) {
     case Call::ReadInput:
       return at(s.pastFirstAnswer ? "AnswerRead" : "NameRead");
     case Call::OpenFile:
-      return OwnMessage(1, "CANNOT READ FILE " + ImageName);
+      return OwnMessage(1, "CANNOT READ FILE " + ImageName.substr(0, 79));
     case Call::ReadFile:
       return at(s.nth == 1 ? "HeaderRead" : steps.decoded);
     case Call::WritePrinter:
@@ -375,7 +377,9 @@ Ending ExpectLaserDeclined(const Site& s, int error) {
   return ExpectDeclined(s, error, LaserSteps);
 }
 
-const Program Programs[] = {
+// The programs as run with the names of the moment.
+std::vector<Program> Programs() {
+  return {
     {"const2dbf", RunExport, SetUpExport, Call::OpenFile, TableName,
      ConstantsName, ExportWriteSize, "const2dbf", "EndOfRun", ExpectExport,
      false, false},
@@ -392,6 +396,31 @@ const Program Programs[] = {
     {"pcxlaser, declined", RunLaserPrint, SetUpDeclined, Call::OpenFile, "",
      ImageName, NoFileWrites, "pcxlaser", "Declined", ExpectLaserDeclined,
      false, true},
+  };
+}
+
+// The bytes that the fake's console reads give at most (1: every read of
+// an answer is a call of its own).
+std::size_t InputChunk = 1;
+
+// For the life of this object, every name typed is `length` bytes long, as
+// in a deep folder, and each console read gives at most `chunk` bytes.
+class LongNames {
+ public:
+  LongNames(std::size_t length, std::size_t chunk) {
+    ConstantsName = std::string(length - 4, 'k') + ".kdt";
+    TableName = std::string(length - 4, 't') + ".dbf";
+    ImageName = std::string(length - 4, 'p') + ".pcx";
+    InputChunk = chunk;
+  }
+  ~LongNames() {
+    ConstantsName = "chel.kdt";
+    TableName = "chel.dbf";
+    ImageName = "page.pcx";
+    InputChunk = 1;
+  }
+  LongNames(const LongNames&) = delete;
+  LongNames& operator=(const LongNames&) = delete;
 };
 
 // ------------------------------------------------------------------ runs
@@ -407,7 +436,7 @@ template <typename Change>
 ProgramRun RunProgram(const Program& p, bool outputIsDevice, Change change) {
   ProgramRun run;
   p.setUp(*run.fake);
-  run.fake->inputChunk = 1;
+  run.fake->inputChunk = InputChunk;
   run.fake->outputIsDevice = outputIsDevice;
   change(*run.fake);
   run.exitCode = RunOnFake(*run.fake, p.run);
@@ -506,7 +535,10 @@ Site BlockSite(const FakePlatform& device, std::size_t blockEnd) {
   return {Call::WriteOutput, 0, true, true};
 }
 
-void SweepEveryCall(const Program& p, bool outputIsDevice) {
+// Sweeps every call of the good run, each failing with `errorOf` its kind
+// (TypicalError unless given); a kind whose error is 0 is left alone.
+void SweepEveryCall(const Program& p, bool outputIsDevice,
+                    int (*errorOf)(Call) = TypicalError) {
   const ProgramRun device = RunProgram(p, true, [](FakePlatform&) {});
   const ProgramRun good = RunProgram(p, outputIsDevice, [](FakePlatform&) {});
   ASSERT_EQ(good.exitCode, 0);
@@ -516,7 +548,8 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
   for (std::size_t position = 0; position < g.log.size(); ++position) {
     const Call call = g.log[position];
     const int nth = CountBefore(g, position, call) + 1;
-    const int error = TypicalError(call);
+    const int error = errorOf(call);
+    if (error == 0) continue;
     SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(nth));
     const ProgramRun failed = RunProgram(
         p, outputIsDevice,
@@ -551,24 +584,65 @@ void SweepEveryCall(const Program& p, bool outputIsDevice) {
   }
 }
 
+// A print queue standing for the printer fails its writes and its close in
+// ways of its own: a write refused, or the job's end refused, is a write
+// fault (160); a queue stopped or rejecting jobs by the first byte, or a
+// print service gone mid-print, not ready (152). Its open fails as a
+// device's does (APrinterThatDoesNotOpenStopsTheRunBeforeItsPrompt).
+int QueueWriteRefused(Call call) {
+  return call == Call::WritePrinter || call == Call::ClosePrinter ? WriteFault
+                                                                  : 0;
+}
+int QueueGone(Call call) {
+  return call == Call::WritePrinter || call == Call::ClosePrinter ? NotReady
+                                                                  : 0;
+}
+
+TEST(FaultSweep, EveryPrinterCallEndsAsTheFailureTableSaysOnAQueue) {
+  for (const Program& p : Programs()) {
+    SCOPED_TRACE(p.name);
+    SweepEveryCall(p, true, QueueWriteRefused);
+    SweepEveryCall(p, true, QueueGone);
+  }
+}
+
 TEST(FaultSweep, EveryCallEndsAsTheFailureTableSaysOnAConsole) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     SweepEveryCall(p, true);
   }
 }
 
 TEST(FaultSweep, EveryCallEndsAsTheFailureTableSaysWithOutputToAFile) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     SweepEveryCall(p, false);
+  }
+}
+
+// Names of 200 and of 4000 bytes (a deep project folder), used whole: the
+// same endings, the messages showing the names as the programs read them.
+// The longer names come 64 bytes a read, so that the sweep stays short.
+TEST(FaultSweep, LongNamesEndAsTheFailureTableSays) {
+  constexpr struct {
+    std::size_t length;  // bytes of each name
+    std::size_t chunk;   // bytes of a console read
+  } Cases[] = {{200, 1}, {4000, 64}};
+  for (const auto& c : Cases) {
+    const LongNames names(c.length, c.chunk);
+    for (const Program& p : Programs()) {
+      SCOPED_TRACE(std::string(p.name) + ", names of " +
+                   std::to_string(c.length) + " bytes");
+      SweepEveryCall(p, true);
+      SweepEveryCall(p, false);
+    }
   }
 }
 
 // A disk that fills in the middle of each file write: run-time error 101
 // at that write, the file holding every byte that fitted.
 TEST(FaultSweep, DiskFillingInEveryWriteKeepsWhatFitted) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (p.outputFile.empty()) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
@@ -592,7 +666,7 @@ TEST(FaultSweep, DiskFillingInEveryWriteKeepsWhatFitted) {
 // A printer that runs out of paper in the middle of each write: run-time
 // error 159 at that write, every byte it took kept, nothing more sent.
 TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (!p.prints) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
@@ -618,7 +692,7 @@ TEST(FaultSweep, PaperRunningOutInEveryWriteKeepsWhatWasPrinted) {
 // finds out that the printer has no paper: it ends as with paper, and the
 // printer takes nothing. (A converter never opens the printer.)
 TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (p.prints || !p.opensPrinter) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
@@ -639,7 +713,7 @@ TEST(FaultSweep, PaperRunningOutChangesNothingWithoutAPrint) {
 // was sent stays sent. A run that prints nothing (a declined print) leaves
 // the printer to the end of the process.
 TEST(FaultSweep, AFailedPrinterCloseIsNotReportedAsPrinted) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (!p.opensPrinter) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
@@ -672,7 +746,7 @@ TEST(FaultSweep, AFailedPrinterCloseIsNotReportedAsPrinted) {
 // asked of the host, and the run ends with that number.
 TEST(FaultSweep, APrinterThatDoesNotOpenStopsTheRunBeforeItsPrompt) {
   constexpr int OpenErrors[] = {FileNotFound, AccessDenied, NotReady};
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (!p.opensPrinter) continue;
     for (const int error : OpenErrors) {
       SCOPED_TRACE(std::string(p.name) + ", error " + std::to_string(error));
@@ -691,7 +765,7 @@ TEST(FaultSweep, APrinterThatDoesNotOpenStopsTheRunBeforeItsPrompt) {
 
 // A converter touches no printer at all, with paper or without.
 TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     if (p.opensPrinter) continue;
     SCOPED_TRACE(p.name);
     const ProgramRun good = RunProgram(p, true, [](FakePlatform&) {});
@@ -706,7 +780,7 @@ TEST(FaultSweep, ConvertersNeverOpenThePrinter) {
 // program on a fresh fake is exactly the first good run, and so is the run
 // after a good one.
 TEST(FaultSweep, ARunKeepsNothingOfTheRunBefore) {
-  for (const Program& p : Programs) {
+  for (const Program& p : Programs()) {
     SCOPED_TRACE(p.name);
     const ProgramRun first = RunProgram(p, false, [](FakePlatform&) {});
     const Call call = first.fake->log[first.fake->log.size() / 2];

@@ -6,7 +6,8 @@
 #     and to a terminal, file open, create, read, write, close, printer open
 #     and write, Find First) failing once with each host error that the
 #     error table maps for it, by strace's fault injection; one table row
-#     per case. Skipped (77) when strace is missing.
+#     per case, files named by short names and by names of 4000 bytes.
+#     Skipped (77) when strace is missing.
 #   real: the kernel's own limits and devices: a file-size limit, /dev/full
 #     as a file, as standard output and as the printer, a FIFO printer with
 #     and without a reader, a device node with no device, a printer that
@@ -86,6 +87,8 @@ program_of() {
     dot) prog=$pcxdot answers='page.pcx\nY\n' made= lpt1=$dot_lpt1 ;;
     laser) prog=$pcxlaser answers='page.pcx\nY\n' made= lpt1=$laser_lpt1 ;;
     dotlong) prog=$pcxdot answers='long.pcx\nY\n' made= lpt1=$dot_lpt1 ;;
+    c2dname) prog=$const2dbf answers="$name_kdt\nT.DBF\n" made=T.DBF lpt1= ;;
+    dotname) prog=$pcxdot answers="$name_pcx\nY\n" made= lpt1=$dot_lpt1 ;;
   esac
 }
 
@@ -123,6 +126,7 @@ expect_case() {
   expect_code "$name" "$want" "$got"
   text=${text//<C1>/$C1}; text=${text//<C2>/$C2}
   text=${text//<D1>/$D1}; text=${text//<D2>/$D2}; text=${text//<DOT>/$DOT}
+  text=${text//<NAMEKDT>/${name_kdt:0:80}}; text=${text//<NAMEPCX>/${name_pcx:0:79}}
   with_places "$text"; text=$placed
   case $text in
     any) cp out.txt want.txt ;;
@@ -157,6 +161,10 @@ expect_case() {
 # cases compare with.
 cp "$examples/sample.kdt" sample.kdt
 { header 63 15 1 8; ones 16; } > page.pcx
+# The same files by names of 4000 bytes, as in a deep project folder: the
+# programs use them whole.
+name_kdt=$(long_path 4000 Constants) && cp sample.kdt "$name_kdt"
+name_pcx=$(long_path 4000 Image) && cp page.pcx "$name_pcx"
 { header 639 32766 1 80; } > long.pcx # 4095 bands, 32767 rows, all blank
 good_run() {
   local program=$1 text=${2:-any}
@@ -170,6 +178,8 @@ good_run() {
 good_run c2d '<C1><C2>SUCCESSFUL\r\n'
 good_run d2c '<D1><D2>SUCCESSFUL\r\n'
 good_run dot '<DOT>  8\r 16\rSUCCESSFULL\r\n'
+good_run c2dname '<C1><C2>SUCCESSFUL\r\n'
+good_run dotname '<DOT>  8\r 16\rSUCCESSFULL\r\n'
 good_run laser '<DOT>  1\r  2\r  3\r  4\r  5\r  6\r  7\r  8\r  9\r 10\r 11\r 12\r 13\r 14\r 15\r 16\rSUCCESSFULL\r\n'
 [ "$(stat -c %s good.T.DBF)" = 17901 ] || fail "good run: the table is not whole"
 [ $failures -eq 0 ] || { echo "the good runs failed; no cases run"; exit 1; }
@@ -242,6 +252,18 @@ c2d|T.DBF|openat:error=EROFS:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|ma
 c2d|T.DBF|openat:error=EINTR:when=1|0|ok|made=good
 d2c|K.KDT|openat:error=EDQUOT:when=1|0|<D1><D2>NOT UNABLE TO CREATE KDT FILE\r\n|made=none
 d2c|K.KDT|openat:error=EINTR:when=1|0|ok|made=good
+# The created file held for the run (flock) before it is emptied
+# (ftruncate): held by another run (EWOULDBLOCK, named EAGAIN here) it is a
+# file that cannot be created, left as it was (here the empty file that the
+# open made); a file system without locks runs unlocked; an emptying that
+# fails is a create that fails.
+c2d|T.DBF|flock:error=EAGAIN:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|made=0
+c2d|T.DBF|flock:error=ENOLCK:when=1|0|ok|made=good
+c2d|T.DBF|flock:error=EOPNOTSUPP:when=1|0|ok|made=good
+c2d|T.DBF|flock:error=EINTR:when=1|0|ok|made=good
+c2d|T.DBF|ftruncate:error=EIO:when=1|0|<C1><C2>UNABLE TO CREATE DBase FILE\r\n|made=0
+c2d|T.DBF|ftruncate:error=EINTR:when=1|0|ok|made=good
+d2c|K.KDT|flock:error=EAGAIN:when=1|0|<D1><D2>NOT UNABLE TO CREATE KDT FILE\r\n|made=0
 # File read, the third record: EIO 161, any other error 161, a closed
 # handle 6; a read that ends early 100.
 c2d|kdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
@@ -294,6 +316,12 @@ dot|lpt|fcntl:error=EIO:when=2|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|
 laser|lpt|openat:error=ENXIO:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EBUSY:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 laser|lpt|openat:error=EINTR:when=1|0|ok|lpt=good
+# A capture file that another print holds is a port that another program
+# holds: 152 at the printer open; without locks the print runs unlocked.
+dot|lpt|flock:error=EAGAIN:when=1|152|Runtime error 152 at {pcxdot.PromptShown}.\r\n|-
+dot|lpt|flock:error=ENOLCK:when=1|0|ok|lpt=good
+dot|lpt|ftruncate:error=EIO:when=1|5|Runtime error 005 at {pcxdot.PromptShown}.\r\n|-
+laser|lpt|flock:error=EAGAIN:when=1|152|Runtime error 152 at {pcxlaser.PromptShown}.\r\n|-
 # Printer write: the set-up (nothing sent) and the first band (the set-up
 # sent). ENOSPC 159; EAGAIN, EBUSY, ENODEV, ENXIO, ETIMEDOUT 152; EIO,
 # EPIPE and any other 160; a closed handle 6.
@@ -319,6 +347,15 @@ dot|lpt|close:error=EIO:when=1|160|<DOT>  8\r 16\rRuntime error 160 at {pcxdot.P
 laser|lpt|close:error=EDQUOT:when=1|160|prefix:Runtime error 160 at {pcxlaser.PrinterClosed}.\r\n|lpt=good
 # The image read: EIO 161.
 dot|pcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at {pcxdot.HeaderRead}.\r\n|lpt=0
+# Files of names of 4000 bytes: the open, the reads and the close of each
+# fail as those of short names do; the message shows the name as read.
+c2dname|namekdt|openat:error=EACCES:when=1|0|<C1><NAMEKDT> FILE NOT FOUND OR UNABLE TO OPEN\r\n|made=none
+c2dname|namekdt|openat:error=ENAMETOOLONG:when=1|0|<C1><NAMEKDT> FILE NOT FOUND OR UNABLE TO OPEN\r\n|made=none
+c2dname|namekdt|openat:error=EINTR:when=1|0|ok|made=good
+c2dname|namekdt|read:error=EIO:when=3|161|<C1>Runtime error 161 at {const2dbf.ReadRecords}.\r\n|made=none
+c2dname|namekdt|close:error=EIO:when=1|160|<C1>Runtime error 160 at {const2dbf.CloseConstants}.\r\n|made=none
+dotname|namepcx|openat:error=EACCES:when=1|1|Which PCX file to print? CANNOT READ FILE <NAMEPCX>\r\n|lpt=0
+dotname|namepcx|read:error=EIO:when=1|161|Which PCX file to print? Runtime error 161 at {pcxdot.HeaderRead}.\r\n|lpt=0
 EOF
 }
 
@@ -330,6 +367,8 @@ run_injected() {
     out) path=out.txt ;;
     kdt) path=sample.kdt ;;
     pcx) path=page.pcx ;;
+    namekdt) path=$name_kdt ;;
+    namepcx) path=$name_pcx ;;
     lpt) path=${lpt1##*/} ;; # the printer: a name in this folder
     *) path=$where ;;
   esac
@@ -347,15 +386,33 @@ run_injected() {
   fi
 }
 
+# The cases on a terminal are skipped where no pseudo-terminal can be
+# had; the test then ends as skipped (77) once the others have passed.
+terminal=yes
+have_terminal || terminal=""
+terminal_skipped=0
+end_cases() {
+  if [ $failures -eq 0 ] && [ $terminal_skipped -gt 0 ]; then
+    echo "$1; $terminal_skipped cases on a terminal skipped: $no_terminal"
+    exit 77
+  fi
+  e2e_end "$1"
+}
+
 if [ "$mode" = injected ]; then
   cases=0
   while IFS='|' read -r program where fault want text check; do
     case $program in '#'* | '') continue ;; esac
+    if [ "$where" = tty ] && [ -z "$terminal" ]; then
+      skip "$program, $where, $fault" "$no_terminal"
+      terminal_skipped=$((terminal_skipped + 1))
+      continue
+    fi
     run_injected "$program" "$where" "$fault"; code=$?
     expect_case "$program, $where, $fault" "$program" "$want" "$code" "$text" "$check"
     cases=$((cases + 1))
   done < <(injected_cases)
-  e2e_end "all $cases injected faults ended as expected"
+  end_cases "all $cases injected faults ended as expected"
 fi
 
 # --- The kernel's own limits and devices.
@@ -377,14 +434,19 @@ in_call() {
   return 1
 }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+# The program itself, past the exec of its starter: until then the forked
+# shell still holds the test's descriptors (a reader of a FIFO printer
+# among them), which must not be taken for the program's printer.
+running_prog() {
+  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ]
+}
 printer_open_or_ended() {
-  ended "$1" || ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"
+  ended "$1" || { running_prog "$1" && ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$lpt1"; }
 }
 shows() { grep -qF -- "$2" "$1"; }
 # The program (past the exec of its starter) blocked in poll.
 waiting_in_poll() {
-  [ "$(readlink -f "/proc/$1/exe")" = "$(readlink -f "$prog")" ] &&
-    in_call "$1" $poll_calls
+  running_prog "$1" && in_call "$1" $poll_calls
 }
 
 # System call numbers of this machine: the one behind poll(), and read.
@@ -506,6 +568,11 @@ nonblocking_input() {
 # is not an empty answer.
 raw_terminal() {
   fresh c2d
+  if [ -z "$terminal" ]; then
+    skip "raw terminal" "$no_terminal"
+    terminal_skipped=$((terminal_skipped + 1))
+    return 200
+  fi
   rm -f in.fifo && mkfifo in.fifo
   script -qefc "stty raw -echo && exec '$prog'" /dev/null < in.fifo > out.txt &
   local pid=$!
@@ -552,4 +619,4 @@ while IFS='|' read -r run program want text check; do
   cases=$((cases + 1))
 done < <(real_cases)
 [ -n "$skipped" ] && echo "SKIPPED (this machine cannot):$skipped"
-e2e_end "all $cases real limits ended as expected"
+end_cases "all $cases real limits ended as expected"

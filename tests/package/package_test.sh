@@ -3,7 +3,7 @@
 # Builds the Debian package of SOURCE in WORK as scripts/package deb does,
 # with the compiler, flags and build type of the build that runs the test
 # (so that it tests what that build tests, not the default compiler again),
-# and LPT1 the capture file WORK/lpt1.prn. Checks its control fields and
+# and LPT1 the capture file WORK/print.prn. Checks its control fields and
 # contents (modes, the folders the manual pages name, the documentation
 # files), unpacks it into WORK/root with dpkg -x and runs the unpacked
 # programs: the sample constants through const2dbf and dbf2const must come
@@ -31,6 +31,7 @@ for tool in dpkg-shlibdeps file gzip; do
     exit 77
   }
 done
+. "$source/cmake/shipped_programs.sh"
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 checks=0
@@ -44,7 +45,7 @@ check() {  # what, then a command that must succeed
   fi
 }
 
-lpt1=$work/lpt1.prn
+lpt1=$work/print.prn
 "$cmake" -S "$source" -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" \
   ${cxx:+"-DCMAKE_CXX_COMPILER=$cxx"} -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DTOOLSET_DEBIAN_PACKAGE=ON \
@@ -70,8 +71,8 @@ check "the maintainer of debian/control" \
   test "$(field Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")"
 check "the version of debian/changelog, with +static (its own runtime)" \
   test "$(field Version)" = "$(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")+static"
-check "Depends is the C library and zlib (printpreview's PNG) alone: $(field Depends)" \
-  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
+check "Depends is the C library, libcups (the queue builds), zlib (printpreview's PNG) and the spreadsheet route's libraries alone: $(field Depends)" \
+  sh -c "sed -n 's/^Depends: //p' control.txt | grep -Eq '^libc6 \(>= [0-9.]+\), libcups2 \(>= [0-9.~a-z]+\), libexpat1 \(>= [0-9.]+\), libminizip1 \(>= [0-9.]+\), libxlsxwriter4 \(>= [0-9.]+\), zlib1g \(>= [0-9:.]+\)$'"
 check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' control.txt | tail -n 1 | grep -q '^ [A-Za-z]'"
 
 # The files: where Debian wants them, with the modes that Debian wants,
@@ -80,8 +81,9 @@ check "a description with a synopsis and more" sh -c "grep -A1 '^Description: ' 
 doc=/usr/share/doc/chelator-toolset
 data=/usr/share/chelator-toolset
 capture=/usr/lib/chelator-toolset/capture
-for path in /usr/bin/const2dbf /usr/bin/dbf2const /usr/bin/pcxdot /usr/bin/pcxlaser \
-  /usr/bin/printpreview /usr/bin/dbfcheck $capture/pcxdot $capture/pcxlaser $doc/README.md \
+queue=/usr/lib/chelator-toolset/queue
+for path in $(printf '/usr/bin/%s ' $toolset_programs) $(printf "$capture/%s " $toolset_capture_programs) \
+  $(printf "$queue/%s " $toolset_queue_programs) $doc/README.md \
   $data/examples/sample.kdt $data/examples/sample.pcx \
   $data/examples/sample.txt $doc/examples $doc/copyright $doc/changelog.Debian.gz \
   /usr/share/lintian/overrides/chelator-toolset; do
@@ -91,13 +93,13 @@ done
 # /usr/share/doc keeps; the doc folder's examples a relative link to them.
 check "$doc/examples is a link to ../../chelator-toolset/examples" \
   sh -c "grep -q '^l.* \./usr/share/doc/chelator-toolset/examples -> \.\./\.\./chelator-toolset/examples\$' listing.txt"
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck; do
+for program in $toolset_programs; do
   check "the manual page of $program, compressed" grep -qx "/usr/share/man/man1/$program.1.gz" contents.txt
 done
 check "no licence file beside the copyright file" sh -c "! grep -q '^$doc/LICENSE' contents.txt"
 check "every folder is drwxr-xr-x root/root" \
   sh -c "awk '/^d/ && (\$1 != \"drwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
-programs='^\.\/usr\/(bin|lib\/chelator-toolset\/capture)\/'
+programs='^\.\/usr\/(bin|lib\/chelator-toolset\/(capture|queue))\/'
 check "every program is -rwxr-xr-x root/root" \
   sh -c "awk '/^-/ && \$6 ~ /$programs/ && (\$1 != \"-rwxr-xr-x\" || \$2 != \"root/root\")' listing.txt | grep -c . | grep -qx 0"
 check "every other file is -rw-r--r-- root/root" \
@@ -165,11 +167,23 @@ check "both printers print the same page" cmp pcxdot.pbm pcxlaser.pbm
 
 # The capture builds print the same bytes into print.prn of the current
 # folder, which they make.
-for program in pcxdot pcxlaser; do
+for program in $toolset_capture_programs; do
   mkdir -p "capture-$program"
   (cd "capture-$program" && printf '../sample.pcx\r\ny\r\n' | "$work/root$capture/$program" > out.txt)
   check "$capture/$program prints into a print.prn that it makes" \
     cmp "capture-$program/print.prn" $program.prn
+done
+
+# The queue builds print to the default CUPS destination: with no print
+# service answering, not ready before the first prompt, and no print.prn.
+for program in pcxdot pcxlaser; do
+  mkdir -p "queue-$program"
+  (cd "queue-$program" && printf '../sample.pcx\r\ny\r\n' |
+    CUPS_SERVER="$work/no-print-service.sock" "$work/root$queue/$program" > out.txt)
+  code=$?
+  check "$queue/$program: no print service is 152 before the first prompt (exit $code)" \
+    sh -c "test $code -eq 152 && grep -q '^Runtime error 152 at ' 'queue-$program/out.txt'"
+  check "$queue/$program makes no file" sh -c "test -z \"\$(ls 'queue-$program' | grep -vx out.txt)\""
 done
 
 echo "$((checks - failures)) passed, $failures failed"

@@ -7,7 +7,8 @@
 readme: every fenced block of README.md that holds commands runs in the
 scratch folder WORK, in order, so that a block may use what an earlier one
 made. WORK mirrors the source tree SOURCE (links to its folders, a copy of
-examples/), with build/bin holding the programs under test, named. A
+examples/), with build/bin holding the programs under test, named, and
+build/capture the capture builds (given as capture/NAME=PROGRAM). A
 session block (a block without a language whose lines start with "$ ") is
 run on a pseudo-terminal, its answers typed after their prompts, and the
 screen is compared with the block (sessions.py). A block marked sh must
@@ -26,16 +27,16 @@ the installed copy holds none.
 man: every example of the pages (.EX to .EE) that is a session runs the
 same way in WORK, with the installed names of the programs on the PATH
 (pcxdot and pcxlaser given are builds whose LPT1 is the file PRINTER of
-the folder they run in; in WORK that is a link to lpt1.prn, the capture
+the folder they run in; in WORK that is a link to print.prn, the capture
 file that the sessions name, which is made empty before each session, as
 a printer would be there) and the samples of DOCDIR taken from SAMPLES.
 An example after the comment .\\" not run: REASON is not run; after
-.\\" session: no printer, lpt1.prn is removed first.
+.\\" session: no printer, print.prn is removed first.
 
 users: the installed README of the users (doc/README.md.in as a build
 fills it in) is run as the manual pages are: its session blocks on a
 pseudo-terminal and its sh blocks, in order, with the installed names of
-the programs and the samples of DOCDIR taken from SAMPLES, lpt1.prn made
+the programs and the samples of DOCDIR taken from SAMPLES, print.prn made
 empty before each block. A block after <!-- not run: REASON --> is not run.
 """
 
@@ -54,6 +55,16 @@ INSIDE = "TOOLSET_DOCS_CHECK"  # set in the environment of every block run
 class Report:
     def __init__(self, name):
         self.name, self.ran, self.skipped, self.failed = name, 0, 0, 0
+        # Sessions left out where no pseudo-terminal can be had: the check
+        # then ends as skipped (77) once the rest has passed.
+        self.no_terminal = sessions.no_terminal()
+        self.sessions_skipped = 0
+
+    def session_skipped(self):
+        """True, counting it, when a session cannot run here."""
+        if self.no_terminal:
+            self.sessions_skipped += 1
+        return bool(self.no_terminal)
 
     def fail(self, where, lines):
         self.failed += 1
@@ -65,6 +76,9 @@ class Report:
         print(f"{self.name}: {self.ran} blocks and commands checked, {self.skipped} "
               f"not run (marked), {self.failed} failed")
         print(f"{self.ran - self.failed} passed, {self.failed} failed")
+        if not self.failed and self.sessions_skipped:
+            print(f"SKIPPED {self.sessions_skipped} sessions: {self.no_terminal}")
+            sys.exit(77)
         sys.exit(1 if self.failed or not self.ran else 0)
 
 
@@ -247,9 +261,14 @@ def write_picture(path):
 
 
 def link_programs(programs, folder):
-    os.makedirs(folder, exist_ok=True)
+    """A link in FOLDER for each program, named NAME; a NAME of a folder and
+    a name (capture/pcxdot) is a link in that folder of FOLDER's parent, as
+    a build's capture builds sit beside its bin/."""
     for name, path in programs.items():
-        os.symlink(path, os.path.join(folder, name))
+        link = (os.path.join(os.path.dirname(folder), name) if "/" in name
+                else os.path.join(folder, name))
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(path, link)
 
 
 def prepare_readme_work(source, programs, work):
@@ -297,6 +316,9 @@ def check_readme(readme, source, work, programs):
             report.skipped += 1
             continue
         if language == "" and sessions.is_session(body):
+            if report.session_skipped():
+                sessions.run_unseen(body, work)
+                continue
             report.ran += 1
             problems = sessions.run_block(body, work)
         elif language == "sh":
@@ -316,7 +338,8 @@ def check_readme(readme, source, work, programs):
 
 # ----------------------------------------------------------------- manual pages
 
-ROFF_ESCAPES = [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\&", ""),
+ROFF_ESCAPES = [("\\(->", "\u2192"),
+                ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\&", ""),
                 ("\\fI", ""), ("\\fB", ""), ("\\fR", ""), ("\\fP", "")]
 
 
@@ -353,7 +376,7 @@ SAMPLES_LINK = "samples"
 
 # The capture file that the sessions name, as a user's capture build of
 # the programs would print to it.
-CAPTURE = "lpt1.prn"
+CAPTURE = "print.prn"
 
 
 def prepare_installed_work(work, samples, printer):
@@ -388,6 +411,9 @@ def check_man(work, docdir, samples, printer, programs, pages):
                     os.remove(lpt1)
             else:
                 open(lpt1, "wb").close()
+            if report.session_skipped():
+                sessions.run_unseen(body, work, env)
+                continue
             report.ran += 1
             problems = sessions.run_block(body, work, env)
             if problems:
@@ -413,6 +439,9 @@ def check_users(work, docdir, samples, printer, programs, readme):
             continue
         body = body.replace(docdir, SAMPLES_LINK)
         open(lpt1, "wb").close()
+        if session and report.session_skipped():
+            sessions.run_unseen(body, work, env)
+            continue
         report.ran += 1
         problems = (sessions.run_block(body, work, env) if session
                     else run_sh(body, work, env))

@@ -12,9 +12,9 @@
 if(TOOLSET_TESTS AND NOT WIN32)
   find_package(Python3 COMPONENTS Interpreter)
   set(man_work ${PROJECT_BINARY_DIR}/tests/man_examples)
-  add_test(NAME man_pages_without_warnings
+  toolset_add_test(NAME man_pages_without_warnings
     COMMAND sh ${PROJECT_SOURCE_DIR}/tests/readme/man_warnings.sh ${man_pages_plain})
-  set_tests_properties(man_pages_without_warnings PROPERTIES SKIP_RETURN_CODE 77 LABELS "slow;docs")
+  set_tests_properties(man_pages_without_warnings PROPERTIES LABELS "slow;docs")
   if(Python3_Interpreter_FOUND)
     toolset_add_test(NAME man_pages_examples
       COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/readme/check_docs.py man
@@ -22,9 +22,10 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
+              ${TOOLSET_SHEET_PROGRAM_ARGS}
               pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${man_pages_plain})
-    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
+    set_tests_properties(man_pages_examples PROPERTIES TIMEOUT 300 LABELS "slow;docs")
     # The users' README the same way, in a folder of its own.
     set(users_work ${PROJECT_BINARY_DIR}/tests/users_readme)
     toolset_add_test(NAME users_readme_examples
@@ -33,8 +34,9 @@ if(TOOLSET_TESTS AND NOT WIN32)
               ${TOOLSET_TEST_PRINTER}
               const2dbf=$<TARGET_FILE:const2dbf> dbf2const=$<TARGET_FILE:dbf2const>
               printpreview=$<TARGET_FILE:printpreview> dbfcheck=$<TARGET_FILE:dbfcheck>
+              ${TOOLSET_SHEET_PROGRAM_ARGS}
               pcxdot=$<TARGET_FILE:test_pcxdot> pcxlaser=$<TARGET_FILE:test_pcxlaser>
               -- ${toolset_readme})
-    set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 LABELS "slow;docs")
+    set_tests_properties(users_readme_examples PROPERTIES TIMEOUT 300 LABELS "slow;docs")
   endif()
 endif()

@@ -23,6 +23,10 @@ import re
 import select
 import signal
 import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from terminals import no_pseudo_terminal  # noqa: E402  (the path above first)
 
 # The end of a prompt: the last "? " or "Y/N " of the line.
 PROMPT_END = re.compile(r".*(\? |Y/N )")
@@ -63,7 +67,13 @@ def render(data):
     """The lines that a terminal shows of these bytes."""
     lines = [[]]
     column = 0
-    for ch in data.decode("latin-1"):
+    # A terminal of a UTF-8 locale, as the documents are written: bytes
+    # that are no UTF-8 (a DOS program's own) each as one character.
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        text = data.decode("latin-1")
+    for ch in text:
         if ch == "\r":
             column = 0
         elif ch == "\b":
@@ -87,6 +97,12 @@ def render(data):
 
 class Hung(Exception):
     pass
+
+
+def no_terminal():
+    """Why no session can run here (no pseudo-terminal can be had, as in a
+    bare build chroot), or None."""
+    return no_pseudo_terminal()
 
 
 def run(command, lines, cwd, env=None):
@@ -157,6 +173,17 @@ def compare(command, want, got):
         if w != g:
             report.append(f"  got:   {g!r}")
     return report
+
+
+def run_unseen(block, cwd, env=None):
+    """Runs every command of a session block without a terminal, each
+    given its answers on standard input, for what it makes (a later block
+    may use a file that it writes); its screen is not compared."""
+    for command, lines in parse(block):
+        answers = "".join(answer + "\n" for _, answer in prompts_of(lines))
+        subprocess.run(["sh", "-c", command], cwd=cwd, env=env, input=answers.encode("latin-1"),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=HANG_SECONDS, check=False)
 
 
 def run_block(block, cwd, env=None):

@@ -96,8 +96,7 @@ def main():
     dbfread = rt.require_module("dbfread", "python3-dbfread")
     ogrinfo = rt.require_program("ogrinfo", "gdal-bin")
     rt.fresh_directory(work)
-    # Names are typed at the prompts relative to the work folder: the
-    # programs take 79 characters of a name, and a build folder may be deep.
+    # Names are typed at the prompts relative to the work folder.
     shutil.copyfile(sample, f"{work}/sample.kdt")
 
     made = rt.run([make_extreme, "extreme.kdt"], cwd=work)

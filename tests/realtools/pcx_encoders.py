@@ -230,8 +230,7 @@ def main():
     rt.require_program("convert", "imagemagick")
     rt.fresh_directory(work)
     os.chdir(work)
-    # The image's name is typed relative to the work folder: the programs
-    # take 79 characters of a name, and a build folder may be deep.
+    # The image's name is typed relative to the work folder.
     shutil.copyfile(sample, "sample.pcx")
     sample = "sample.pcx"
     printers = [Printer("pcxdot", dot, dot_lpt1, 640, True),

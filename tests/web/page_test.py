@@ -662,30 +662,36 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(code, want)
                 self.assertEqual(page.console(), console)
 
-    def test_long_names_are_refused_never_cut(self):
-        # Names of 79 characters are used whole; of 80 and 100 they are
-        # refused, though their first 79 characters name a file of the
-        # folder, which stays as it was: each program's own message, as
-        # the Linux programs give it, in all four programs.
-        kdt79 = self.scratch('Chelator data'.ljust(79, 'k'))
-        pcx79 = self.scratch('Scanned page'.ljust(79, 'p'))
-        os.makedirs(os.path.dirname(kdt79), exist_ok=True)
-        shutil.copy(os.path.join(SAMPLES, 'sample.kdt'), kdt79)
-        shutil.copy(os.path.join(SAMPLES, 'sample.pcx'), pcx79)
-        kdt, pcx = os.path.basename(kdt79), os.path.basename(pcx79)
-        cases = [('const2dbf', [kdt, 'from79.dbf'], b'SUCCESSFUL\r\n'),
+    def test_long_names_are_used_whole_up_to_the_folders_limit(self):
+        # A name is used whole up to the folder's limit of 255 bytes: 79,
+        # 80, 200 and 255 characters open and make the files they name.
+        # Names of 256 and 300 are refused, though their first 255
+        # characters name a file of the folder, which stays as it was: each
+        # program's own message, as the Linux programs give it (a name of
+        # more than 255 bytes is no name of a Linux folder either), in all
+        # four programs.
+        kdt255 = self.scratch('Chelator data'.ljust(251, 'k') + '.kdt')
+        pcx255 = self.scratch('Scanned page'.ljust(251, 'p') + '.pcx')
+        os.makedirs(os.path.dirname(kdt255), exist_ok=True)
+        shutil.copy(os.path.join(SAMPLES, 'sample.kdt'), kdt255)
+        shutil.copy(os.path.join(SAMPLES, 'sample.pcx'), pcx255)
+        kdt, pcx = os.path.basename(kdt255), os.path.basename(pcx255)
+        cases = [('const2dbf', [kdt, 'from255.dbf'], b'SUCCESSFUL\r\n'),
                  ('pcxdot', [pcx, 'N'], b'Y/N ')]
-        for extra in ('s', 's' * 21):
+        for length in (79, 80, 200, 255):
+            cases.append(('const2dbf', [kdt, 'd'.ljust(length - 4, 'd') + '.dbf'],
+                          b'SUCCESSFUL\r\n'))
+        for extra in ('s', 's' * 45):
             cases += [
                 ('const2dbf', [kdt + extra],
                  (kdt + extra)[:80].encode() + b' FILE NOT FOUND OR UNABLE TO OPEN\r\n'),
                 ('const2dbf', [kdt, kdt + extra], b'? UNABLE TO CREATE DBase FILE\r\n'),
                 ('dbf2const', [kdt + extra], (kdt + extra)[:80].encode() + b' FILE NOT FOUND\r\n'),
-                ('pcxdot', [pcx + extra], b'? CANNOT READ FILE ' + pcx.encode() + b'\r\n'),
-                ('pcxlaser', [pcx + extra], b'? CANNOT READ FILE ' + pcx.encode() + b'\r\n'),
+                ('pcxdot', [pcx + extra], b'? CANNOT READ FILE ' + pcx[:79].encode() + b'\r\n'),
+                ('pcxlaser', [pcx + extra], b'? CANNOT READ FILE ' + pcx[:79].encode() + b'\r\n'),
             ]
         page = self.open('#printpreview')
-        page.add_files(kdt79, pcx79)
+        page.add_files(kdt255, pcx255)
         for number, (program, answers, ending) in enumerate(cases, 1):
             with self.subTest(program=program, lengths=[len(a) for a in answers]):
                 page.choose(program)
@@ -696,14 +702,16 @@ class PageTest(unittest.TestCase):
                 typed = ''.join(a + '\n' for a in answers).encode()
                 reference, capture = (capture_build(program) if program.startswith('pcx')
                                       else (bin_path(program), None))
-                console, want, _, _ = linux_run(reference, typed, [kdt79, pcx79],
+                console, want, _, _ = linux_run(reference, typed, [kdt255, pcx255],
                                                 self.scratch('linux-%d' % number), printer=capture)
                 self.assertIsNone(failure)
                 self.assertEqual(code, want)
                 self.assertEqual(page.console(), console)
                 self.assertTrue(console.endswith(ending), console)
-                self.assertEqual(page.folder_bytes(kdt), read(kdt79))
-        self.assertEqual(len(page.folder_bytes('from79.dbf')), 17901)
+                self.assertEqual(page.folder_bytes(kdt), read(kdt255))
+        self.assertEqual(len(page.folder_bytes('from255.dbf')), 17901)
+        for length in (79, 80, 200, 255):
+            self.assertEqual(len(page.folder_bytes('d'.ljust(length - 4, 'd') + '.dbf')), 17901)
 
     def test_folder_by_drop_names_in_either_case_and_removal(self):
         page = self.open('#printpreview')

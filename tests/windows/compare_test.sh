@@ -73,16 +73,24 @@ for table in sample extreme; do
   printf '%s.kdt\r\n%s.dbf\r\n' $table $table | "$native_bin/const2dbf" > /dev/null
 done
 [ "$(stat -c %s sample.dbf)" = 17901 ] || fail "setup: no table"
-# Names of 79 characters, each the first 79 of longer names (80 and 100
-# characters) that must name no file, also where the longer one exists.
-long79=Documents/Chelator$(printf '%061d' 0)
-long80=${long79}s
-long100="$long79 data 2024/tables.dbf"
-mkdir -p Documents "$long79 data 2024"
-cp sample.kdt "$long79" && cp sample.kdt "$long80" && cp sample.kdt "$long100"
-pcx79=Documents/Scan$(printf '%065d' 0)
-mkdir -p "$pcx79 scans"
-cp sample.pcx "$pcx79" && cp sample.pcx "${pcx79}s" && cp sample.pcx "$pcx79 scans/pages 0001.pcx"
+# Paths of 124 and 300 characters, as Explorer's default extraction folder
+# and a deep OneDrive folder give them (with / here, which both hosts take):
+# folders of the fixtures, the sample files in them. pad LENGTH HEAD END is
+# HEAD, x's, then END: LENGTH characters.
+pad() {
+  printf '%s%s%s' "$2" "$(printf '%*s' $(($1 - ${#2} - ${#3})) '' | tr ' ' x)" "$3"
+}
+extracted=Downloads/chelator-toolset-1.0.0-windows-x86_64/chelator-toolset-1.0.0-windows-x86_64/examples
+onedrive="OneDrive - Coordination Chemistry Lab/Projects 2024/Chelators and metals/Constants from the old PC/Tables checked by hand/Copies for the printer"
+mkdir -p "$extracted" "$onedrive"
+declare -A folder_of=([124]=$extracted [300]=$onedrive)
+for n in 124 300; do
+  for ending in kdt dbf pcx; do
+    path=$(pad $n "${folder_of[$n]}/sample " .$ending)
+    [ ${#path} = $n ] || fail "setup: a path of ${#path} characters, not $n"
+    cp sample.$ending "$path"
+  done
+done
 
 # pcx BYTES-PER-LINE ROWS SEED: a one-plane image of pseudo-random rows,
 # every byte value among them, in runs and single bytes (testing/random_pcx.awk).
@@ -288,46 +296,41 @@ run import-not-a-table dbf2const 'sample.kdt\r\nx.kdt\r\n'
 run import-into-directory dbf2const 'sample.dbf\r\nfolder\r\n'
 run import-full-disk dbf2const 'sample.dbf\r\n/dev/full\r\n'
 run import-no-input dbf2const ''
-# A name of 79 characters is used; one of 80 or 100 is refused, never cut.
-run export-name-79 const2dbf "$long79\r\nsaved.dbf\r\n"
-run import-into-name-79 dbf2const "sample.dbf\r\n$long79\r\n"
-for long in "$long80" "$long100"; do
-  run "export-name-${#long}" const2dbf "$long\r\nx.dbf\r\n"
-  run "export-into-name-${#long}" const2dbf "sample.kdt\r\n$long\r\n"
-  run "import-name-${#long}" dbf2const "$long\r\nx.kdt\r\n"
-  run "import-into-name-${#long}" dbf2const "sample.dbf\r\n$long\r\n"
+# Paths of 124 and 300 characters are used whole, to read and to write.
+for n in 124 300; do
+  run "export-path-$n" const2dbf "$(pad $n "${folder_of[$n]}/sample " .kdt)\r\n$(pad $n "${folder_of[$n]}/saved " .dbf)\r\n"
+  run "import-path-$n" dbf2const "$(pad $n "${folder_of[$n]}/sample " .dbf)\r\n$(pad $n "${folder_of[$n]}/back " .kdt)\r\n"
+  grep -q 'SUCCESSFUL' "windows/export-path-$n/console.out" || fail "export-path-$n: not written"
+  grep -q 'SUCCESSFUL' "windows/import-path-$n/console.out" || fail "import-path-$n: not written"
 done
-for name in {export,import}-into-name-{80,100}; do
-  cmp -s "windows/$name/$long79" fixtures/sample.kdt ||
-    fail "$name: the file of the first 79 characters changed"
-done
-grep -q 'UNABLE TO CREATE DBase FILE' windows/export-into-name-80/console.out ||
-  fail "export-into-name-80: not refused"
 
 # Names in one pair of double quotes, as "Copy as path" gives them, name
 # the files inside the quotes on Windows (on Linux a quote is a character
 # of the name): a full path with blanks, on a drive Q: of the prefix made
-# for it, and a name of 79 characters inside its quotes; 80 there are
-# refused.
+# for it, and one of 300 characters past MAX_PATH inside its quotes; a name
+# that names no file is shown with its quote, the first 80 characters read.
 quoted=$work/windows/quoted
 mkdir -p "$quoted/my files" && cd "$quoted" || exit 1
 cp "$work/fixtures/sample.kdt" "my files/sample file.kdt"
 ln -sfn "$quoted" "$WINEPREFIX/dosdevices/q:"
 full_kdt='Q:\my files\sample file.kdt'
-name79=$(printf 'q%.0s' $(seq 79))
+sub=$(printf 'sub folder %0140d' 0)
+mkdir -p "my files/$sub"
+deep=$(pad 300 "Q:\\my files\\$sub\\" '.kdt')
 printf '"%s"\r\n"my files\\out file.dbf"\r\n' "$full_kdt" |
   "$wine_run" "$winbin/const2dbf.exe" > export.out; code=$?
 expect_code "quoted full path" 0 $code
 grep -q 'SAVE TO? SUCCESSFUL' export.out || fail "quoted full path: $(cat export.out)"
 [ "$(stat -c %s "my files/out file.dbf" 2>/dev/null)" = 17901 ] || fail "quoted full path: no table"
-printf '"my files\\out file.dbf"\r\n"%s"\r\n' "$name79" |
+printf '"my files\\out file.dbf"\r\n"%s"\r\n' "$deep" |
   "$wine_run" "$winbin/dbf2const.exe" > import.out; code=$?
-expect_code "quoted 79 characters" 0 $code
-cmp -s "$name79" "$work/fixtures/sample.kdt" || fail "quoted 79 characters: no constants file"
-printf '"%sq"\r\n' "$name79" | "$wine_run" "$winbin/dbf2const.exe" > long.out; code=$?
-expect_code "quoted 80 characters" 0 $code
-[ "$(cat long.out)" = "NAME OF DBASEIII FILE TO CONVERT? \"$name79 FILE NOT FOUND"$'\r' ] ||
-  fail "quoted 80 characters: $(cat long.out)"
+expect_code "quoted 300 characters" 0 $code
+cmp -s "my files/$sub/${deep##*\\}" "$work/fixtures/sample.kdt" ||
+  fail "quoted 300 characters: no constants file"
+printf '"%sq"\r\n' "$deep" | "$wine_run" "$winbin/dbf2const.exe" > long.out; code=$?
+expect_code "quoted, no such file" 0 $code
+[ "$(cat long.out)" = "NAME OF DBASEIII FILE TO CONVERT? \"${deep:0:79} FILE NOT FOUND"$'\r' ] ||
+  fail "quoted, no such file: $(cat long.out)"
 rm -f "$WINEPREFIX/dosdevices/q:"
 cd "$work" || exit 1
 
@@ -360,19 +363,17 @@ for program in pcxdot pcxlaser; do
   run "$program-missing" $program 'absent.pcx\r\n' present
   run "$program-directory" $program 'folder\r\n' present
   run "$program-empty-name" $program '\r\n' present
-  run "$program-name-79" $program "$pcx79\r\nN\r\n" present
-  run "$program-name-80" $program "${pcx79}s\r\nY\r\n" present
-  run "$program-name-100" $program "$pcx79 scans/pages 0001.pcx\r\nY\r\n" present
+  for n in 124 300; do
+    run "$program-path-$n" $program "$(pad $n "${folder_of[$n]}/sample " .pcx)\r\nY\r\n" present
+  done
   run "$program-no-printer" $program 'sample.pcx\r\nY\r\n' missing
   # A printer on a full disk: out of paper (159).
   run "$program-printer-full" $program 'sample.pcx\r\nY\r\n' full
 done
-# A name of 79 characters opened the image; longer ones were refused.
+# Paths of 124 and 300 characters opened the image, and it was printed.
 for program in pcxdot pcxlaser; do
-  grep -q 'Y/N $' "windows/$program-name-79/console.out" || fail "$program-name-79: no question"
-  for n in 80 100; do
-    grep -q "CANNOT READ FILE $pcx79"$'\r$' "windows/$program-name-$n/console.out" ||
-      fail "$program-name-$n: not refused"
+  for n in 124 300; do
+    grep -q 'SUCCESSFULL' "windows/$program-path-$n/console.out" || fail "$program-path-$n: not printed"
   done
 done
 # What was compared printed something, all but the widest on pcxdot.
@@ -395,11 +396,12 @@ done
 # opened, so emptied, and sent nothing.
 
 # Waits until process $1 is blocked in a read of the FIFO $2 (Wine reads
-# the FIFO through a descriptor of its own, not 0); false after 20 s.
+# the FIFO through a descriptor of its own, not 0); false once it has hung
+# ($hang_seconds: a Wine start on a loaded machine takes seconds).
 read_call=$(read_call_number) || { echo "compare_test: no read system call seen" >&2; exit 1; }
 waiting_for_input() {
   local pid=$1 fifo=$2 i call fd
-  for i in $(seq 400); do
+  for i in $(seq $((hang_seconds * 20))); do
     if read -r call fd _ < "/proc/$pid/syscall" 2>/dev/null && [ "$call" = "$read_call" ] &&
        [ "$(readlink "/proc/$pid/fd/$((fd))" 2>/dev/null)" = "$fifo" ]; then
       return 0

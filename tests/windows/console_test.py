@@ -19,6 +19,10 @@ types the answer, and then checks the exit code, the screen and the files:
   turns into the Ctrl-C event);
 - after `chcp 65001`, an answers file in UTF-8 redirected to the program
   names the files with accents that it names on the screen;
+- answer files as Windows writes them (Notepad's UTF-8 with a byte-order
+  mark, its "Unicode" and "Unicode big endian", PowerShell 5.1's `>`),
+  redirected in a console of code page 437, name the files of those names
+  (`Łódź €`, which that code page cannot show) for every program;
 - Ctrl-Z and Enter at a prompt end the input, as on Linux the end of the
   input does.
 
@@ -305,6 +309,44 @@ def sessions(program, windows, linux, capture):
         fail(f"chcp 65001, answers file: exit code {code}, screen {screen!r}")
     same_file("chcp 65001, answers file", os.path.join(windows, "résumé.dbf"),
               os.path.join(linux, "sample.dbf"), table=True)
+
+    # Answer files that begin with a byte-order mark, redirected by cmd in a
+    # console of code page 437: read in their encoding, they name files that
+    # the code page cannot show. Notepad ends its last line with no line
+    # end; PowerShell 5.1's `>` writes UTF-16 LE with a mark and ends every
+    # line with CR LF.
+    name = "Łódź €"
+    shutil.copy(os.path.join(windows, "sample.kdt"), os.path.join(windows, name + ".kdt"))
+    shutil.copy(os.path.join(linux, "sample.dbf"), os.path.join(windows, name + ".dbf"))
+    shutil.copy(os.path.join(windows, "sample.pcx"), os.path.join(windows, name + ".pcx"))
+    forms = [
+        ("Notepad UTF-8", lambda text: b"\xef\xbb\xbf" + text.encode()),
+        ("Notepad Unicode", lambda text: b"\xff\xfe" + text.encode("utf-16-le")),
+        ("Notepad Unicode big endian", lambda text: b"\xfe\xff" + text.encode("utf-16-be")),
+        ("PowerShell 5.1", lambda text: b"\xff\xfe" + (text + "\r\n").encode("utf-16-le")),
+    ]
+    runs = [
+        ("const2dbf", f"{name}.kdt\r\n{name} out.dbf", b"SUCCESSFUL", f"{name} out.dbf", "sample.dbf"),
+        ("dbf2const", f"{name}.dbf\r\n{name} out.kdt", b"SUCCESSFUL", f"{name} out.kdt", "back.kdt"),
+        ("pcxdot", f"{name}.pcx\r\nN", b"Y/N", None, None),
+        ("pcxlaser", f"{name}.pcx\r\nN", b"Y/N", None, None),
+    ]
+    for form, encode in forms:
+        for prog, text, shown, made, want in runs:
+            label = f"{form} answer file, {prog}"
+            answers = os.path.join(windows, "answers-marked.txt")
+            with open(answers, "wb") as f:
+                f.write(encode(text))
+            exe = "Z:" + program(prog)[1].replace("/", "\\")
+            code, screen = dialogue(label, [program(prog)[0], "cmd.exe", "/c",
+                                    f"chcp 437 > NUL & {exe} < answers-marked.txt"], windows, [],
+                                    holds=False)
+            if code != 0 or shown not in screen.replace(b"\r", b"").replace(b"\n", b""):
+                fail(f"{label}: exit code {code}, screen {screen!r}")
+            if made is not None:
+                same_file(label, os.path.join(windows, made), os.path.join(linux, want),
+                          table=made.endswith(".dbf"))
+                os.remove(os.path.join(windows, made))
 
     # Ctrl-Z and Enter: the end of the input, so the name is empty.
     code, screen = dialogue("Ctrl-Z", program("const2dbf"), windows, [(b"CONVERT?", b"\x1a\r")])

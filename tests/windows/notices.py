@@ -34,6 +34,13 @@ SECTIONS = [
          "requirements of the license of GCC."),
     ]),
     ("4. zlib", "libz-mingw-w64", ["*"]),
+    # The spreadsheet route's libraries, built from Debian's sources of
+    # them (scripts/sheet-sources), whose copyright files the Linux
+    # packages of the same sources install.
+    ("5. libxlsxwriter (dbf2sheet)", "libxlsxwriter-dev",
+     ["*", "third_party/md5/*", "third_party/tmpfileplus/*"]),
+    ("6. minizip (dbf2sheet, sheet2dbf)", "libminizip-dev", ["*"]),
+    ("7. expat (sheet2dbf)", "libexpat1-dev", ["*"]),
 ]
 RULE = "=" * 72
 

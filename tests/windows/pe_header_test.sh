@@ -4,7 +4,8 @@
 # kept), at a high-entropy address (HIGH_ENTROPY_VA), with data that cannot
 # be run (NX_COMPAT); and, when it still has its symbols (a build, not the
 # stripped zip), it holds the stack protector's check. It imports only DLLs
-# of Windows itself. (That the compiler had the flags is checked as the
+# of Windows itself: those of every program, and the spooler's
+# (WINSPOOL.DRV) for a queue build (an EXE in a folder named queue). (That the compiler had the flags is checked as the
 # build compiles cmake/windows_flags_check.cpp.)
 #
 #   pe_header_test.sh OBJDUMP EXE...
@@ -25,7 +26,11 @@ for exe in "$@"; do
   # whatever DYNAMIC_BASE says.
   "$objdump" -f "$exe" | grep -q 'HAS_RELOC' || fail "$name: its relocations are stripped"
   dlls=$(echo "$header" | sed -n 's/^[[:space:]]*DLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
-  [ "$dlls" = "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ] || fail "$name imports $dlls"
+  case $exe in
+    queue/*|*/queue/*) want="ADVAPI32.dll KERNEL32.dll WINSPOOL.DRV msvcrt.dll " ;;
+    *) want="ADVAPI32.dll KERNEL32.dll msvcrt.dll " ;;
+  esac
+  [ "$dlls" = "$want" ] || fail "$exe imports $dlls"
   symbols=$("$nm" "$exe" 2>/dev/null) || symbols=""
   if [ -n "$symbols" ]; then
     echo "$symbols" | grep -q ' __stack_chk_fail$' || fail "$name: no stack protector"

@@ -34,9 +34,10 @@ import re
 import subprocess
 import sys
 
-PROGRAMS = {"const2dbf", "dbf2const", "pcxdot", "pcxlaser", "printpreview", "dbfcheck"}
+PROGRAMS = {"const2dbf", "dbf2const", "pcxdot", "pcxlaser", "printpreview", "dbfcheck",
+            "dbf2sheet", "sheet2dbf"}
 # The tools that take their files on the command line and ask nothing.
-TOOLS = {"printpreview", "dbfcheck"}
+TOOLS = {"printpreview", "dbfcheck", "dbf2sheet", "sheet2dbf"}
 # The answers given to a program that the README shows started without
 # its dialogue.
 DEFAULT_ANSWERS = {
@@ -229,7 +230,7 @@ def run_commands(argv):
                     fail(f"{name}: {words[-1]} is no PNG image")
             continue
         output = done.stdout
-        if program == "dbfcheck":
+        if program in ("dbfcheck", "dbf2sheet", "sheet2dbf"):
             # Its report, line by line, when the README shows it.
             want = "".join(line + "\r\n" for line in shown).encode()
             if shown and output != want:

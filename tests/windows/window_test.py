@@ -9,8 +9,10 @@ there is the only process on Wine's console (drawn on the terminal), as a
 program started from Explorer is alone on the console that Windows makes
 for it. Then, after its last message, the program writes "Press Enter to
 close this window." and waits: it is still running when Enter is typed,
-and it ends with its own exit code once it is; printpreview does the same
-after its usage (double-clicked, a file dropped on it, or /?). Started by cmd on the same
+and it ends with its own exit code once it is; printpreview and dbfcheck do
+the same after their usage (double-clicked, or /?), printpreview once it has
+written the PNG image beside a capture dropped on it, dbfcheck after the
+report on a table dropped on it. Started by cmd on the same
 terminal, or with its input or its output redirected, it writes nothing
 more and ends by itself.
 
@@ -35,9 +37,10 @@ failures = 0
 
 
 def lines(screen):
-    """The screen's text as Wine's console draws it, without its CRs and
-    blanks (it moves the cursor over a blank and ends a line with CR CR LF)."""
-    return screen.replace(b"\r", b"").replace(b" ", b"")
+    """The screen's text as Wine's console draws it, without its line ends
+    and blanks (it moves the cursor over a blank, ends a line with CR CR LF
+    and wraps a long line at the window's edge)."""
+    return screen.replace(b"\r", b"").replace(b"\n", b"").replace(b" ", b"")
 
 
 def fail(what):
@@ -132,7 +135,7 @@ def main(argv):
     os.environ["LC_ALL"] = "C.UTF-8"
     wine_run = os.path.join(source, "cmake", "windows-x86_64-wine.sh")
     exe = {name: os.path.join(windows_build, "bin", name + ".exe")
-           for name in ("const2dbf", "pcxlaser", "printpreview")}
+           for name in ("const2dbf", "pcxlaser", "printpreview", "dbfcheck")}
     # The prefix is made first, away from the sessions' screens; it has no
     # printer.
     subprocess.run([wine_run, "cmd.exe", "/c", "exit"], stdin=subprocess.DEVNULL,
@@ -142,6 +145,19 @@ def main(argv):
         os.remove(lpt1)
     shutil.copy(os.path.join(source, "examples", "sample.kdt"), work)
     shutil.copy(os.path.join(source, "examples", "sample.pcx"), work)
+    # A table and a capture to drop on the tools: the capture printed by
+    # pcxlaser to a file that LPT1 points at for that one run.
+    subprocess.run([wine_run, exe["const2dbf"]], cwd=work, input=b"sample.kdt\r\nsample.dbf\r\n",
+                   stdout=subprocess.DEVNULL, check=True)
+    os.symlink(os.path.join(work, "print.prn"), lpt1)
+    with open(os.path.join(work, "print.prn"), "wb"):
+        pass
+    subprocess.run([wine_run, exe["pcxlaser"]], cwd=work, input=b"sample.pcx\r\nY\r\n",
+                   stdout=subprocess.DEVNULL, check=True)
+    os.remove(lpt1)
+
+    def dropped(name):
+        return "Z:" + os.path.join(work, name).replace("/", "\\")
     steps = list(zip(EXPORT_PROMPTS, [b"sample.kdt\r", b"out.dbf\r"]))
     try:
         # Alone on its console, as from Explorer: the message, then the close
@@ -156,16 +172,28 @@ def main(argv):
         held("alone, pcxlaser without a printer", Launch([wine_run, exe["pcxlaser"]], work), [],
              b"Runtime error 002 at 1401:0001.\r\n", 2)
 
-        # printpreview too, double-clicked (its usage, as wrong usage), with
-        # a file dropped on it (the same), and asked for help with /?.
+        # printpreview too, double-clicked (its usage, as wrong usage),
+        # asked for help with /?, and with a capture dropped on it: the PNG
+        # image beside it, and no message.
         usage_end = b"nothing, or a file cannot be read or written; 2 wrong usage.\r\n"
         held("alone, printpreview", Launch([wine_run, exe["printpreview"]], work), [],
              usage_end, 2)
-        held("alone, printpreview with a file dropped on it",
-             Launch([wine_run, exe["printpreview"], "Z:" + os.path.join(work, "sample.pcx")
-                     .replace("/", "\\")], work), [], usage_end, 2)
         held("alone, printpreview /?", Launch([wine_run, exe["printpreview"], "/?"], work), [],
              usage_end, 0)
+        held("alone, printpreview with a capture dropped on it",
+             Launch([wine_run, exe["printpreview"], dropped("print.prn")], work), [], b"", 0)
+        with open(os.path.join(work, "print.png"), "rb") as f:
+            if f.read(8) != b"\x89PNG\r\n\x1a\n":
+                fail("alone, printpreview with a capture dropped on it: print.png is no PNG image")
+        # dbfcheck: double-clicked, /?, a table dropped on it.
+        dbfcheck_usage_end = b"such a name.\r\n"
+        held("alone, dbfcheck", Launch([wine_run, exe["dbfcheck"]], work), [],
+             dbfcheck_usage_end, 2)
+        held("alone, dbfcheck /?", Launch([wine_run, exe["dbfcheck"], "/?"], work), [],
+             dbfcheck_usage_end, 0)
+        held("alone, dbfcheck with a table dropped on it",
+             Launch([wine_run, exe["dbfcheck"], dropped("sample.dbf")], work), [],
+             b"sample.dbf: dbf2const imports what the table shows\r\n", 0)
         not_held("printpreview, output to a file",
                  Launch([wine_run, exe["printpreview"], "/?"], work,
                         stdout=os.path.join(work, "usage.txt")), [], 0)

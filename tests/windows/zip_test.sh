@@ -1,7 +1,7 @@
 #!/bin/bash
 # The Windows zip as a user gets it: unpacked, it holds its folder of the
 # five programs, the capture builds of the two printing programs in its
-# capture folder, the Windows user's README.txt (windows/README.txt.in for
+# capture folder and their queue builds in its queue folder, the Windows user's README.txt (windows/README.txt.in for
 # this version), the full README (as it is installed, without the README
 # test's marks), the licence and the notices of the
 # libraries in the programs as Windows text (CR LF, the same text
@@ -22,6 +22,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../testing/e2e.sh" || exit 1
 zip=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source=$(cd "$2" && pwd) || exit 1
+. "$source/cmake/shipped_programs.sh"
+# The zip's programs, as paths in its folder: NAME.exe, capture/NAME.exe
+# and queue/NAME.exe.
+exes="$(printf '%s.exe ' $toolset_programs)$(printf 'capture/%s.exe ' $toolset_capture_programs)"
+exes="$exes$(printf 'queue/%s.exe ' $toolset_queue_programs)"
 mkdir -p "$3" && work=$(cd "$3" && pwd) || exit 1
 e2e_start "$work"
 export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
@@ -30,24 +35,10 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || :' EXIT
 
 folder=$(basename "$zip" .zip)
 unzip -q "$zip" || { fail "unzip $zip"; e2e_end ""; }
-want="$folder/
-$folder/LICENSE.txt
-$folder/README.md
-$folder/README.txt
-$folder/THIRD-PARTY-NOTICES.txt
-$folder/capture/
-$folder/capture/pcxdot.exe
-$folder/capture/pcxlaser.exe
-$folder/const2dbf.exe
-$folder/dbf2const.exe
-$folder/dbfcheck.exe
-$folder/examples/
-$folder/examples/sample.kdt
-$folder/examples/sample.pcx
-$folder/examples/sample.txt
-$folder/pcxdot.exe
-$folder/pcxlaser.exe
-$folder/printpreview.exe"
+want=$(printf '%s\n' "$folder/" "$folder/LICENSE.txt" "$folder/README.md" "$folder/README.txt" \
+  "$folder/THIRD-PARTY-NOTICES.txt" "$folder/capture/" "$folder/queue/" "$folder/examples/" \
+  "$folder/examples/sample.kdt" "$folder/examples/sample.pcx" "$folder/examples/sample.txt" \
+  $(printf "$folder/%s " $exes) | LC_ALL=C sort)
 got=$(find "$folder" -type d -printf '%p/\n' -o -printf '%p\n' | LC_ALL=C sort)
 [ "$got" = "$want" ] || fail "the zip holds: $(echo $got)"
 
@@ -72,13 +63,13 @@ python3 "$here/notices.py" THIRD-PARTY-NOTICES.txt > "$work/notices.txt" ||
 cmp -s examples/sample.kdt "$source/examples/sample.kdt" || fail "sample.kdt differs"
 cmp -s examples/sample.pcx "$source/examples/sample.pcx" || fail "sample.pcx differs"
 # The DLLs, and the hardening in the PE headers.
-sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump const2dbf.exe dbf2const.exe pcxdot.exe \
-  pcxlaser.exe printpreview.exe dbfcheck.exe capture/pcxdot.exe capture/pcxlaser.exe > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
+sh "$here/pe_header_test.sh" x86_64-w64-mingw32-objdump $exes > "$work/pe_headers.txt" || fail "the PE headers: $(grep FAIL "$work/pe_headers.txt")"
 # The version information, as windres reads it back.
-for program in const2dbf dbf2const pcxdot pcxlaser printpreview dbfcheck capture/pcxdot capture/pcxlaser; do
+for exe in $exes; do
+  program=${exe%.exe}
   info=$(x86_64-w64-mingw32-windres -i $program.exe -O rc 2>&1)
   for value in "\"ProductVersion\", \"$version\"" "\"FileVersion\", \"$version\"" \
-      "\"OriginalFilename\", \"${program#capture/}.exe\"" '"ProductName", "Chelator toolset"'; do
+      "\"OriginalFilename\", \"${program#*/}.exe\"" '"ProductName", "Chelator toolset"'; do
     grep -qF "$value" <<< "$info" || fail "$program.exe: no $value in its version information"
   done
   grep -q '"FileDescription", "[A-Z]' <<< "$info" || fail "$program.exe: no description"
@@ -98,6 +89,15 @@ code=0
 expect_code "dbfcheck --repair" 0 $code
 [ "$(stat -c %s sample.dbf 2>/dev/null)" = 17901 ] || fail "dbfcheck --repair: no table of 17901 bytes"
 rm -f saved.dbf
+# The spreadsheet route: the table to a workbook and back, the same bytes.
+code=0
+"$wine_run" dbf2sheet.exe sample.dbf sample.xlsx > out.txt || code=$?
+expect "dbf2sheet" 0 $code 'sample.xlsx: written, 108 records\r\n'
+code=0
+"$wine_run" sheet2dbf.exe --against sample.dbf sample.xlsx back.dbf > out.txt || code=$?
+expect "sheet2dbf" 0 $code 'back.dbf: written, a table that dbf2const imports\r\nback.dbf: importing it changes no value of sample.dbf\r\n'
+cmp -s sample.dbf back.dbf || fail "sheet2dbf: the table back is not the table"
+rm -f sample.xlsx back.dbf
 rm -f "$WINEPREFIX/dosdevices/lpt1"
 code=0
 printf 'examples\\sample.pcx\r\nY\r\n' | "$wine_run" pcxlaser.exe > out.txt || code=$?
@@ -119,7 +119,7 @@ python3 "$here/readme_txt.py" commands "$drive_c/$folder/README.txt" "$folder" "
   fail "README.txt shows a command that the zip's programs do not take as it says"
 # The capture builds print what the device builds send to LPT1, into
 # print.prn of the current folder, which they make.
-for program in pcxdot pcxlaser; do
+for program in $toolset_capture_programs; do
   mkdir -p "$work/capture-$program" && rm -f "$work/capture-$program/print.prn"
   : > "$work/device-$program.prn"
   ln -sf "$work/device-$program.prn" "$WINEPREFIX/dosdevices/lpt1"
