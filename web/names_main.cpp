@@ -22,5 +22,5 @@ extern "C" __attribute__((used)) const char* folder_matched_name(
 // The longest name, in bytes, that the programs open: a longer one is
 // refused, never cut.
 extern "C" __attribute__((used)) std::size_t folder_name_limit() {
-  return MaxNameLength;
+  return MostNameBytes;
 }
