@@ -1007,6 +1007,11 @@ document.getElementById('folder-panel').dispatchEvent(
                 self.assertEqual(got['status'], native.returncode)
                 self.assertEqual(got['report'], (native.stdout + native.stderr).decode())
                 self.assertEqual(got['command'], ' '.join(['sheet2dbf'] + options + [sheet, name]))
+                # Read out as the checker's report is, and on screen.
+                wait_for('the report in the live log', lambda: '[sheet2dbf ended, exit code %d]'
+                         % native.returncode in page.said()[-1])
+                self.assertIn(got['report'].splitlines()[-1], '\n'.join(page.said()))
+                wait_for('the command on screen', lambda: '$ ' + got['command'] in page.screen())
                 self.assertEqual(page.folder_bytes(name) is not None, native.returncode == 0)
                 if native.returncode == 0:
                     imported = read(os.path.join(work, name))
