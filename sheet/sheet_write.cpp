@@ -3,12 +3,12 @@
 #include <xlsxwriter.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "constants/dbase_table.h"
+#include "tools/tool_files.h"
 
 namespace {
 
@@ -237,9 +237,12 @@ std::vector<std::uint8_t> XlsxBytes(const std::vector<SheetRow>& rows, std::stri
     failure = "the workbook cannot be written: " + LxwFailure(closed);
     return bytes;
   }
-  std::ifstream file(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (!file.good() && !file.eof()) {
+  // Read back by C's stdio: iostreams would bring their locales into the
+  // page's module (a third of its size).
+  constexpr std::size_t MostWorkbookBytes = 64 * 1024 * 1024;
+  std::string unread;
+  bytes = ReadWhole(path, MostWorkbookBytes, unread);
+  if (!unread.empty() || bytes.size() > MostWorkbookBytes) {
     failure = "the workbook written cannot be read back";
     bytes.clear();
   }

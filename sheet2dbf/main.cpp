@@ -7,7 +7,6 @@
 // Never writes to SHEET or ORIGINAL; OUT is written whole under another name
 // first and then put in OUT's place.
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -16,10 +15,9 @@
 
 #include "common/shown_text.h"
 #include "host/file_replace.h"
-#include "sheet/csv_read.h"
 #include "sheet/files.h"
+#include "sheet/sheet_import.h"
 #include "sheet/sheet_table.h"
-#include "sheet/xlsx_read.h"
 #include "tools/tool_files.h"
 #include "tools/tool_report.h"
 #include "tools/table_check.h"
@@ -62,8 +60,6 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 OUT is written; 1 the sheet is refused, nothing written;\n"
     "2 wrong usage, or a file that cannot be read or written.\n";
-
-constexpr std::size_t MostSheetBytes = 64 * 1024 * 1024;
 
 struct Options {
   std::optional<std::string> against;
@@ -112,82 +108,29 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// What kind of file SHEET is, when it is no sheet at all; "" for a sheet.
-std::string NoSheet(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() >= 4 && bytes[0] == 0xD0 && bytes[1] == 0xCF && bytes[2] == 0x11 && bytes[3] == 0xE0) {
-    return "an Excel 97-2003 workbook (.xls) or an encrypted one: save it as .xlsx, "
-           "without a password";
-  }
-  if (IsTableFile(bytes)) return "a dBase table, no sheet: dbf2const imports it, dbfcheck checks it";
-  return "";
-}
-
-void DateOf(const std::vector<std::uint8_t>* original, SheetOptions& sheet) {
-  if (original != nullptr && IsTableFile(*original)) {
-    sheet.year = 1900 + (*original)[1];
-    sheet.month = (*original)[2];
-    sheet.day = (*original)[3];
-    return;
-  }
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  if (local == nullptr) return;
-  sheet.year = local->tm_year + 1900;
-  sheet.month = local->tm_mon + 1;
-  sheet.day = local->tm_mday;
-}
-
 int Import(const Options& options) {
   std::string failure;
   const std::string sheet = ShownName(options.sheet);
   const std::string out = ShownName(options.out);
-  const std::string notWritten = out + ": not written";
   // ORIGINAL may be OUT itself (the new table over the old one): its stamp,
   // taken before it is read, must hold until OUT is replaced.
   std::optional<FileStamp> originalStamp;
   std::vector<std::uint8_t> originalFile;
-  std::optional<TableBytes> original;
   if (options.against) {
     originalStamp = StampOf(*options.against);
     originalFile = ReadWhole(*options.against, MostSheetBytes, failure);
     if (!failure.empty()) return Trouble(failure);
-    original = OriginalTable(originalFile);
-    if (!original) {
+    if (!OriginalTable(originalFile)) {
       return Trouble(ShownName(*options.against) + " is neither a constants file (5964 bytes) "
                      "nor a table (17901 bytes)");
     }
   }
   const std::vector<std::uint8_t> bytes = ReadWhole(options.sheet, MostSheetBytes, failure);
   if (!failure.empty()) return Trouble(failure);
-  if (bytes.size() > MostSheetBytes) {
-    Say(sheet + ": more than 64 MiB, far more than a sheet of 108 records");
-    Say(notWritten);
-    return Reported(1);
-  }
-  if (const std::string kind = NoSheet(bytes); !kind.empty()) {
-    Say(sheet + ": " + kind);
-    Say(notWritten);
-    return Reported(1);
-  }
-  const ReadResult read = LooksLikeZip(bytes) ? ReadXlsx(bytes) : ReadCsv(bytes, SheetColumnNames());
-  if (!read.failure.empty()) {
-    Say(sheet + ": " + read.failure);
-    Say(notWritten);
-    return Reported(1);
-  }
-  SheetOptions sheetOptions;
-  sheetOptions.mark = options.mark;
-  sheetOptions.original = original ? &*original : nullptr;
-  DateOf(options.against ? &originalFile : nullptr, sheetOptions);
-  const SheetTable result = SheetToTable(read.grid, sheetOptions);
-  for (const std::string& note : result.notes) Say(sheet + ": " + note);
-  if (!result.refusals.empty()) {
-    for (const std::string& refusal : result.refusals) Say(sheet + ": " + refusal);
-    const std::size_t count = result.refusals.size();
-    Say(notWritten + ": " + std::to_string(count) + (count == 1 ? " cell or row" : " cells or rows") +
-        " to mend first");
-    return Reported(1);
-  }
+  const SheetImport result = ImportSheet(bytes, options.against ? &originalFile : nullptr,
+                                         options.mark, sheet, out);
+  for (const std::string& line : result.lines) Say(line);
+  if (result.status != 0) return Reported(result.status);
   const bool overOriginal = options.against && SameFile(*options.against, options.out);
   if (overOriginal && !originalStamp) {
     return Trouble(ShownName(*options.against) + " cannot be looked up again: " + out +

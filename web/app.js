@@ -1198,7 +1198,15 @@ function checkModule() {
 }
 
 function showCheckChoices() {
-  $('check-run').disabled = $('check-repair').disabled = fillFileChoices($('check-file')) === 0;
+  const tables = fillFileChoices($('check-file'));
+  for (const id of ['check-run', 'check-repair', 'sheet-xlsx', 'sheet-csv']) $(id).disabled = tables === 0;
+  // ORIGINAL of the change report: none, or a file of the folder.
+  const original = $('check-original');
+  const chosen = original.value;
+  fillFileChoices(original);
+  original.prepend(new Option('none', ''));
+  original.value = [...original.options].some((option) => option.value === chosen) ? chosen : '';
+  $('sheet-import').disabled = fillFileChoices($('sheet-file')) === 0;
 }
 
 function chooseCheck() {
@@ -1226,7 +1234,11 @@ async function runCheck(repair) {
   if (!bytes) return;
   const name = shownName(binary);
   const outName = $('check-out').value || 'mended.dbf';
-  show(dim('$ dbfcheck ' + (repair ? '--repair ' + name + ' ' + outName : name)) + '\r\n');
+  const originalBinary = $('check-original').value;
+  const original = originalBinary ? folder.bytes(originalBinary) : null;
+  const originalName = original ? shownName(originalBinary) : null;
+  show(dim('$ dbfcheck ' + (original ? '--against ' + originalName + ' ' : '') +
+           (repair ? '--repair ' + name + ' ' + outName : name)) + '\r\n');
   let status;
   let report;
   if (repair && outName.includes('/')) {
@@ -1239,12 +1251,19 @@ async function runCheck(repair) {
     module.HEAPU8.set(bytes, data);
     const nameAt = cString(module, utf8.encode(name));
     const outAt = cString(module, utf8.encode(outName));
-    const at = module._check_table(data, bytes.length, nameAt, repair ? 1 : 0, outAt) >> 2;
+    const pointers = [data, nameAt, outAt];
+    if (original) {
+      pointers.push(module._malloc(original.length + 1), cString(module, utf8.encode(originalName)));
+      module.HEAPU8.set(original, pointers[3]);
+    }
+    const at = module._check_table(data, bytes.length, nameAt, repair ? 1 : 0, outAt,
+                                   original ? pointers[3] : 0, original ? original.length : 0,
+                                   original ? pointers[4] : 0) >> 2;
     const [code, reportAt, reportSize, mended, tableAt, tableSize] = module.HEAPU32.slice(at, at + 6);
     report = fromUtf8.decode(module.HEAPU8.slice(reportAt, reportAt + reportSize));
     status = code;
     const table = mended ? module.HEAPU8.slice(tableAt, tableAt + tableSize) : null;
-    for (const pointer of [data, nameAt, outAt]) module._free(pointer);
+    for (const pointer of pointers) module._free(pointer);
     // A whole new table in place of any file of that name: it exists only
     // here until downloaded.
     if (table && !(await putFile(utf8.encode(outName), table, false))) {
@@ -1275,6 +1294,12 @@ $('again').onclick = () => (current === 'printpreview' ? choosePreview()
                             : current === 'dbfcheck' ? chooseCheck() : startRun(current));
 $('check-run').onclick = () => runCheck(false);
 $('check-repair').onclick = () => runCheck(true);
+// The spreadsheet route (web/sheet.js), fetched at its first use.
+const sheetPage = {$, folder, putFile, showFolder, show, dim, log, setStatus, state, shownName,
+                   cString, utf8, fromUtf8};
+for (const action of ['xlsx', 'csv', 'import']) {
+  $('sheet-' + action).onclick = () => import('./sheet.js').then((sheet) => sheet.run(action, sheetPage));
+}
 $('preview-show').onclick = () => {
   const name = $('preview-file').value;
   if (name) showPreview(shownName(name), folder.bytes(name));

@@ -1,8 +1,8 @@
 // The page's main paths in Firefox (Debian's firefox-esr), driven by
 // puppeteer-core over WebDriver BiDi, held against the Linux programs as
 // page_test.py holds Chromium's: the sample round trip, both prints,
-// Ctrl-C at a question and during a print, and the folder kept through a
-// reload and a closed tab.
+// Ctrl-C at a question and during a print, the folder kept through a
+// reload and a closed tab, and the spreadsheet route.
 //
 //   node firefox_test.mjs DIST BUILD WORK MODULES
 //
@@ -347,6 +347,50 @@ test('the folder is kept through a reload and a closed tab', async () => {
     assert.deepEqual(await folderBytes('made.dbf'), made, how);
     assert.deepEqual(await folderBytes('sample.kdt'), fs.readFileSync(path.join(samples, 'sample.kdt')), how);
   }
+});
+
+test('the spreadsheet route gives the Linux tools\' tables', async () => {
+  const folder = path.join(work, 'sheet');
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.mkdirSync(folder, {recursive: true});
+  const bin = (name) => path.join(build, 'bin', name);
+  execFileSync(bin('const2dbf'), {cwd: folder, input: path.join(samples, 'sample.kdt') + '\nsample.dbf\n'});
+  execFileSync(bin('dbf2sheet'), ['sample.dbf', 'native.xlsx'], {cwd: folder});
+  execFileSync(bin('sheet2dbf'), ['--against', 'sample.dbf', 'native.xlsx', 'native.dbf'], {cwd: folder});
+  await open('#dbfcheck');
+  await addFiles(...['sample.dbf', 'native.xlsx'].map((name) => path.join(folder, name)));
+  const act = async (action, setup) => {
+    // The files among the choices first.
+    await page.waitForFunction((setup) => Object.entries(setup).every(([id, value]) =>
+      document.getElementById(id).tagName !== 'SELECT' ||
+      [...document.getElementById(id).options].some((option) => option.value === value)),
+    {timeout: WaitMs, polling: 20}, setup);
+    await page.evaluate((setup) => {
+      for (const [id, value] of Object.entries(setup)) document.getElementById(id).value = value;
+      toolsetPage.sheet = null;
+    }, setup);
+    await page.click('#sheet-' + action);
+    await page.waitForFunction(() => toolsetPage.sheet, {timeout: WaitMs, polling: 20});
+    return page.evaluate(() => toolsetPage.sheet);
+  };
+  // The page's workbook, read back by the Linux sheet2dbf: the table (all
+  // but its date).
+  const out = await act('xlsx', {'check-file': 'sample.dbf'});
+  assert.equal(out.status, 0);
+  fs.writeFileSync(path.join(folder, 'page.xlsx'), await folderBytes('sample.xlsx'));
+  execFileSync(bin('sheet2dbf'), ['page.xlsx', 'back.dbf'], {cwd: folder});
+  const table = fs.readFileSync(path.join(folder, 'sample.dbf'));
+  const back = fs.readFileSync(path.join(folder, 'back.dbf'));
+  assert.deepEqual(Buffer.concat([back.subarray(0, 1), back.subarray(4)]),
+                   Buffer.concat([table.subarray(0, 1), table.subarray(4)]));
+  // The Linux workbook imported in the page against the sample: the Linux
+  // sheet2dbf's table, byte for byte, and its report.
+  const imported = await act('import', {'sheet-file': 'native.xlsx', 'check-original': 'sample.dbf',
+                                        'sheet-out': 'native.dbf', 'sheet-mark': '0'});
+  assert.equal(imported.status, 0);
+  assert.equal(imported.report, execFileSync(bin('sheet2dbf'), ['--against', 'sample.dbf', 'native.xlsx', 'again.dbf'],
+                                             {cwd: folder}).toString().replaceAll('again.dbf', 'native.dbf'));
+  assert.deepEqual(await folderBytes('native.dbf'), fs.readFileSync(path.join(folder, 'native.dbf')));
 });
 
 test('the page reported no error', () => {

@@ -926,6 +926,123 @@ document.getElementById('folder-panel').dispatchEvent(
         # The comma's check wrote nothing: the table mended before is there.
         self.assertEqual(page.folder_bytes('mended.dbf'), table)
 
+    def sheet_action(self, page, action, sheet='', original='', out='imported.dbf', mark='0'):
+        """The spreadsheet route's `action` (xlsx, csv or import) on the
+        table chosen for the checker or the sheet `sheet`: its outcome."""
+        page.js('document.getElementById("sheet-file").value = arguments[0];'
+                'document.getElementById("check-original").value = arguments[1];'
+                'document.getElementById("sheet-out").value = arguments[2];'
+                'document.getElementById("sheet-mark").value = arguments[3];'
+                'toolsetPage.sheet = null;', sheet, original, out, mark)
+        DRIVER.find_element(By.ID, 'sheet-' + action).click()
+        return wait_for('the spreadsheet route', lambda: page.js('return toolsetPage.sheet'))
+
+    def test_spreadsheet_route_and_change_report_as_the_tools_give_them(self):
+        work = self.scratch('sheet')
+        os.makedirs(work, exist_ok=True)
+        subprocess.run([bin_path('const2dbf')], cwd=work, check=True, stdout=subprocess.DEVNULL,
+                       input=b'%s\nsample.dbf\n' % os.path.join(SAMPLES, 'sample.kdt').encode())
+        table = read(os.path.join(work, 'sample.dbf'))
+        # The sheets that the Linux dbf2sheet writes, and an edit of one
+        # value in the CSV (the first record's ML) as a user makes it.
+        for name in ('native.xlsx', 'native.csv'):
+            subprocess.run([bin_path('dbf2sheet'), 'sample.dbf', name], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL)
+        lines = read(os.path.join(work, 'native.csv')).split(b'\r\n')
+        fields = lines[1].split(b',')
+        fields[11] = b'1.234' if fields[11] != b'1.234' else b'2.345'
+        lines[1] = b','.join(fields)
+        with open(os.path.join(work, 'edited.csv'), 'wb') as f:
+            f.write(b'\r\n'.join(lines))
+        page = self.open('#dbfcheck')
+        # Nothing of the route is fetched before it is used.
+        self.assertFalse(page.js('return performance.getEntriesByType("resource").some('
+                                 '(e) => /sheet/.test(e.name))'))
+        page.add_files(*(os.path.join(work, name)
+                         for name in ('sample.dbf', 'native.xlsx', 'native.csv', 'edited.csv')))
+        wait_for('the sheets among the choices', lambda: page.js(
+            'return [...document.getElementById("sheet-file").options].some((o) => o.value === "edited.csv")'))
+
+        def linux(*args):
+            return subprocess.run(list(args), cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        # Out: the page's workbook and CSV file, read back by the Linux
+        # sheet2dbf, give the table (all but the header's date); the CSV
+        # file is the Linux one, byte for byte.
+        page.js('document.getElementById("check-file").value = "sample.dbf";')
+        for action, name in (('xlsx', 'sample.xlsx'), ('csv', 'sample.csv')):
+            with self.subTest(export=name):
+                got = self.sheet_action(page, action)
+                made = os.path.join(work, 'made-' + name)
+                if os.path.exists(made):
+                    os.remove(made)
+                native = linux(bin_path('dbf2sheet'), 'sample.dbf', 'made-' + name)
+                self.assertEqual(got['status'], native.returncode)
+                self.assertEqual(got['report'], native.stdout.decode().replace('made-', ''))
+                self.assertEqual(got['command'], 'dbf2sheet sample.dbf ' + name)
+                self.assertEqual([e for e in page.listing() if e[0] == name][0][2], False)
+                with open(os.path.join(work, 'page-' + name), 'wb') as f:
+                    f.write(page.folder_bytes(name))
+                if action == 'csv':
+                    self.assertEqual(page.folder_bytes(name), read(made))
+                back = linux(bin_path('sheet2dbf'), 'page-' + name, 'back.dbf')
+                self.assertEqual(back.returncode, 0, back.stderr)
+                got_table = read(os.path.join(work, 'back.dbf'))
+                self.assertEqual(got_table[:1] + got_table[4:], table[:1] + table[4:])
+
+        # Back: the Linux tool's sheets imported in the page give the Linux
+        # tool's tables and reports, with and without ORIGINAL.
+        cases = [('native.xlsx', 'sample.dbf', '0'), ('edited.csv', 'sample.dbf', '0'),
+                 ('edited.csv', 'sample.dbf', '1'), ('native.csv', '', '0'),
+                 ('sample.dbf', '', '0'), ('edited.csv', 'native.csv', '0')]
+        for number, (sheet, original, mark) in enumerate(cases):
+            with self.subTest(sheet=sheet, original=original, mark=mark):
+                # A new name each: the page would ask before it replaced
+                # a table that exists only there.
+                name = 'imported%d.dbf' % number
+                got = self.sheet_action(page, 'import', sheet, original, name, mark)
+                options = (['--against', original] if original else []) + \
+                    (['--decimal-point'] if mark == '1' else [])
+                native = linux(bin_path('sheet2dbf'), *options, sheet, name)
+                self.assertEqual(got['status'], native.returncode)
+                self.assertEqual(got['report'], (native.stdout + native.stderr).decode())
+                self.assertEqual(got['command'], ' '.join(['sheet2dbf'] + options + [sheet, name]))
+                # Read out as the checker's report is, and on screen.
+                wait_for('the report in the live log', lambda: '[sheet2dbf ended, exit code %d]'
+                         % native.returncode in page.said()[-1])
+                self.assertIn(got['report'].splitlines()[-1], '\n'.join(page.said()))
+                wait_for('the command on screen', lambda: '$ ' + got['command'] in page.screen())
+                self.assertEqual(page.folder_bytes(name) is not None, native.returncode == 0)
+                if native.returncode == 0:
+                    imported = read(os.path.join(work, name))
+                    ours = page.folder_bytes(name)
+                    self.assertEqual([e for e in page.listing() if e[0] == name][0][2], False)
+                    if original:
+                        self.assertEqual(ours, imported)
+                    else:
+                        self.assertEqual(ours[:1] + ours[4:], imported[:1] + imported[4:])
+
+        # The change report of the checker: what importing the edited table
+        # changes in the sample, as dbfcheck --against says it, with and
+        # without --repair; an ORIGINAL that holds no constants is refused.
+        for original, repair in (('sample.dbf', False), ('sample.dbf', True), ('native.csv', False)):
+            with self.subTest(against=original, repair=repair):
+                page.js('document.getElementById("check-file").value = "imported1.dbf";'
+                        'document.getElementById("check-original").value = arguments[0];'
+                        'document.getElementById("check-out").value = "mended.dbf";'
+                        'toolsetPage.check = null;', original)
+                DRIVER.find_element(By.ID, 'check-repair' if repair else 'check-run').click()
+                got = wait_for('the check', lambda: page.js('return toolsetPage.check'))
+                args = ['--against', original] + (['--repair', 'imported1.dbf', 'mended.dbf']
+                                                  if repair else ['imported1.dbf'])
+                native = linux(bin_path('dbfcheck'), *args)
+                self.assertEqual(got['status'], native.returncode)
+                self.assertEqual(got['report'], (native.stdout + native.stderr).decode())
+                if original == 'sample.dbf':
+                    self.assertIn(', ML: ', got['report'])
+                wait_for('the command on screen', lambda: ('$ dbfcheck ' + ' '.join(args)) in page.screen())
+        page.js('document.getElementById("check-original").value = "";')
+
     def test_a_server_that_never_answers_gives_the_kept_copy(self):
         server = start_server(DIST)
         port = server.server_port

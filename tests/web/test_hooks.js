@@ -116,6 +116,8 @@
     set preview(value) { state.preview = value; },
     get check() { return state.check; },
     set check(value) { state.check = value; },
+    get sheet() { return state.sheet; },
+    set sheet(value) { state.sheet = value; },
     // Every change of the folder is kept in the browser's storage.
     get kept() { return store.kept && store.settled && !store.failure; },
     get term() { return term; },
