@@ -8,6 +8,8 @@
 // never holds a control character.
 #pragma once
 
+#include "common/utf8.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,8 +30,6 @@ struct Cp437Text {
 };
 Cp437Text Utf8ToCp437(std::string_view utf8);
 
-// One code point as UTF-8 (below 110000h, no surrogate).
-void AppendUtf8(std::string& out, char32_t c);
 
 // The length of the valid UTF-8 sequence at the start of `text` and its code
 // point in `c`; 0 when the first byte starts no valid sequence (a stray

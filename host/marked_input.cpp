@@ -1,5 +1,7 @@
 #include "host/marked_input.h"
 
+#include "common/utf8.h"
+
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
@@ -31,39 +33,22 @@ InputMark MarkOf(const std::uint8_t* start, std::size_t length) {
 
 }  // namespace
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void MarkDecoder::TakeUnit(unsigned unit, std::string& out) {
   if (highSurrogate_ != 0) {
     const unsigned high = highSurrogate_;
     highSurrogate_ = 0;
     if (IsLow(unit)) {
-      AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), out);
+      AppendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
       return;
     }
-    AppendUtf8(Replacement, out);
+    AppendUtf8(out, Replacement);
   }
   if (IsHigh(unit)) {
     highSurrogate_ = unit;
     return;
   }
-  AppendUtf8(IsLow(unit) ? Replacement : static_cast<char32_t>(unit), out);
+  AppendUtf8(out, IsLow(unit) ? Replacement : static_cast<char32_t>(unit));
 }
 
 // Called once the first bytes tell: what they hold past the mark goes on.
@@ -125,7 +110,7 @@ void MarkDecoder::End(std::string& out) {
     Decide(out);
     return;
   }
-  if (highSurrogate_ != 0 || heldByte_ >= 0) AppendUtf8(Replacement, out);
+  if (highSurrogate_ != 0 || heldByte_ >= 0) AppendUtf8(out, Replacement);
   highSurrogate_ = 0;
   heldByte_ = -1;
 }

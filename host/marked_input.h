@@ -42,5 +42,3 @@ class MarkDecoder {
   unsigned highSurrogate_ = 0;   // 0 for none
 };
 
-// Appends code point `c` to `out` as UTF-8.
-void AppendUtf8(char32_t c, std::string& out);

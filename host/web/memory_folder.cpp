@@ -1,5 +1,7 @@
 #include "host/web/memory_folder.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -78,26 +80,6 @@ std::size_t Decoded(std::string_view text, std::size_t at, char32_t& point) {
   return length;
 }
 
-void AppendUtf8(std::string& out, char32_t point) {
-  const auto add = [&](unsigned value) {
-    out.push_back(static_cast<char>(value));
-  };
-  if (point < 0x80) {
-    add(static_cast<unsigned>(point));
-  } else if (point < 0x800) {
-    add(0xC0 | static_cast<unsigned>(point >> 6));
-    add(0x80 | static_cast<unsigned>(point & 0x3F));
-  } else if (point < 0x10000) {
-    add(0xE0 | static_cast<unsigned>(point >> 12));
-    add(0x80 | static_cast<unsigned>((point >> 6) & 0x3F));
-    add(0x80 | static_cast<unsigned>(point & 0x3F));
-  } else {
-    add(0xF0 | static_cast<unsigned>(point >> 18));
-    add(0x80 | static_cast<unsigned>((point >> 12) & 0x3F));
-    add(0x80 | static_cast<unsigned>((point >> 6) & 0x3F));
-    add(0x80 | static_cast<unsigned>(point & 0x3F));
-  }
-}
 
 }  // namespace
 
