@@ -34,16 +34,13 @@ dbf2const imports the new value.
 """
 
 import os
-import pathlib
 import shutil
-import signal
-import subprocess
 import sys
 import threading
-import time
 from fractions import Fraction
 
 import realtools as rt
+from office import HANG_SECONDS, connect, end_office, properties, start_office
 
 RECORD_ML, COLUMN_ML = 12, 10  # row 12 of the sheet (row 0 holds the names), column K
 RECORD_H2, COLUMN_H2 = 10, 2   # column C
@@ -61,68 +58,6 @@ COMMENT_AT = CHELATOR_BASE + 308 + 21 * 2  # the length byte of slot 3's comment
 COMMENT = "α 20°C µM".encode("cp437").ljust(20)
 # How long Calc may take to start or to end before it counts as hung: a
 # bound for a loaded machine, never a measure of speed.
-HANG_SECONDS = 120
-
-
-def properties(uno, **values):
-    from com.sun.star.beans import PropertyValue  # noqa: E402 (needs uno)
-    result = []
-    for name, value in values.items():
-        item = PropertyValue()
-        item.Name, item.Value = name, value
-        result.append(item)
-    return tuple(result)
-
-
-def start_calc(work):
-    """A headless office of its own (a fresh profile), listening on a pipe."""
-    soffice = rt.require_program("soffice", "libreoffice-calc-nogui")
-    pipe = f"dbfcheck_calc_{os.getpid()}"
-    # A URL: a blank or an accent of the path percent-encoded.
-    profile = pathlib.Path(work, "profile").as_uri()
-    office = subprocess.Popen(
-        [soffice, "--headless", "--invisible", "--nologo", "--norestore",
-         "--nodefault", f"-env:UserInstallation={profile}",
-         f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
-    return office, pipe
-
-
-def end_office(office):
-    """The office and every process it started (its launcher starts the
-    office proper as a child): none outlives the test."""
-    try:
-        os.killpg(office.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    office.wait()
-
-
-def connect(uno, office, pipe):
-    """The office's component context and desktop, once its pipe takes a
-    connection: the office
-    opens the pipe when it has started, so each try that finds no pipe
-    waits for that event, until the office has ended or hung."""
-    from com.sun.star.connection import NoConnectException  # noqa: E402
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    deadline = time.monotonic() + HANG_SECONDS
-    while True:
-        try:
-            context = resolver.resolve(
-                f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-            return context, context.ServiceManager.createInstanceWithContext(
-                "com.sun.star.frame.Desktop", context)
-        except NoConnectException:
-            if office.poll() is not None:
-                raise RuntimeError(f"the office ended with {office.returncode} before it listened")
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"the office did not listen within {HANG_SECONDS} s")
-            time.sleep(0.1)
-
-
 def update_in_base(uno, context, work, table):
     """ML of record 12 (EDTA's third metal, Sr, in the sample) set to 1.5
     by SQL through the dBase driver, on the table in place; the number of
@@ -130,7 +65,7 @@ def update_in_base(uno, context, work, table):
     drivers = context.ServiceManager.createInstanceWithContext(
         "com.sun.star.sdbc.DriverManager", context)
     connection = drivers.getConnectionWithInfo(
-        "sdbc:dbase:" + uno.systemPathToFileUrl(work), properties(uno, CharSet="IBM437"))
+        "sdbc:dbase:" + uno.systemPathToFileUrl(work), properties(CharSet="IBM437"))
     layer = os.path.splitext(table)[0]
     try:
         statement = connection.createStatement()
@@ -165,7 +100,7 @@ def edit_in_calc(uno, work, table, saves, in_place):
     saved once for each (code page, file name) of `saves`, and once sorted
     by metal with EDTA's Sr edited (sorted.dbf); returns the records that
     Base changed and the row of the sorted sheet that was edited."""
-    office, pipe = start_calc(work)
+    office, pipe = start_office(work, "dbfcheck_calc")
     # A call into an office that hangs never returns by itself: ended, the
     # office takes the call down with it, and the test fails saying so.
     watchdog = threading.Timer(HANG_SECONDS, end_office, [office])
@@ -177,21 +112,21 @@ def edit_in_calc(uno, work, table, saves, in_place):
         for code_page, saved in saves:
             document = desktop.loadComponentFromURL(
                 url, "_blank", 0,
-                properties(uno, FilterName=FILTER, FilterOptions=code_page, Hidden=True))
+                properties(FilterName=FILTER, FilterOptions=code_page, Hidden=True))
             sheet = document.Sheets.getByIndex(0)
             sheet.getCellByPosition(COLUMN_ML, RECORD_ML).setValue(float(NEW_ML))
             sheet.getCellByPosition(COLUMN_H2, RECORD_H2).setValue(float(NEW_H2))
             # "Keep current format": the same dBase filter and code page.
             document.storeToURL(uno.systemPathToFileUrl(os.path.join(work, saved)),
-                                properties(uno, FilterName=FILTER, FilterOptions=code_page,
+                                properties(FilterName=FILTER, FilterOptions=code_page,
                                            Overwrite=True))
             document.close(True)
         document = desktop.loadComponentFromURL(
             url, "_blank", 0,
-            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE, Hidden=True))
+            properties(FilterName=FILTER, FilterOptions=CODE_PAGE, Hidden=True))
         sorted_row = sort_by_metal(uno, document.Sheets.getByIndex(0))
         document.storeToURL(uno.systemPathToFileUrl(os.path.join(work, "sorted.dbf")),
-                            properties(uno, FilterName=FILTER, FilterOptions=CODE_PAGE,
+                            properties(FilterName=FILTER, FilterOptions=CODE_PAGE,
                                        Overwrite=True))
         document.close(True)
         try:

@@ -17,18 +17,16 @@ table is compared with the expected one in all but its date (bytes 1 to
 import os
 import pathlib
 import shutil
-import signal
-import subprocess
 import sys
 import threading
 import time
 
 import realtools as rt
+from office import HANG_SECONDS, connect, end_office, properties, start_office
 
 RECORD, ML_COLUMN = 12, 11          # record 12; column L (A is RECORD)
 ML_OFFSET, COMMENTS_OFFSET = 101, 137
 COMMENT = "α 20°C µM"
-HANG_SECONDS = 120
 CSV_FILTER = "Text - txt - csv (StarCalc)"
 XLSX_FILTER = "Calc MS Excel 2007 XML"
 
@@ -40,55 +38,14 @@ def field(table, record, offset, width, text):
     return table[:at] + data + table[at + width:]
 
 
-def properties(**values):
-    from com.sun.star.beans import PropertyValue  # noqa: E402 (needs uno)
-    result = []
-    for name, value in values.items():
-        item = PropertyValue()
-        item.Name, item.Value = name, value
-        result.append(item)
-    return tuple(result)
-
-
-def end_office(office):
-    try:
-        os.killpg(office.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    office.wait()
-
-
 def with_office(uno, work, act):
     """`act(desktop, context)` in a headless office of its own, which ends
     whatever happens; a hung call is ended by a watchdog."""
-    soffice = rt.require_program("soffice", "libreoffice-calc-nogui")
-    pipe = f"sheet_round_trip_{os.getpid()}"
-    profile = pathlib.Path(work, "profile").as_uri()
-    office = subprocess.Popen(
-        [soffice, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-         f"-env:UserInstallation={profile}",
-         f"--accept=pipe,name={pipe};urp;StarOffice.ComponentContext"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
+    office, pipe = start_office(work, "sheet_round_trip")
     watchdog = threading.Timer(HANG_SECONDS * 2, end_office, [office])
     watchdog.start()
     try:
-        from com.sun.star.connection import NoConnectException  # noqa: E402
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext(
-            "com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.monotonic() + HANG_SECONDS
-        while True:
-            try:
-                context = resolver.resolve(
-                    f"uno:pipe,name={pipe};urp;StarOffice.ComponentContext")
-                break
-            except NoConnectException:
-                if office.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("the office did not listen")
-                time.sleep(0.1)
-        desktop = context.ServiceManager.createInstanceWithContext(
-            "com.sun.star.frame.Desktop", context)
+        context, desktop = connect(uno, office, pipe)
         act(uno, desktop, context)
         try:
             desktop.terminate()
