@@ -3,8 +3,10 @@
 // the POSIX and Windows hosts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // What the first bytes of the input said.
@@ -42,3 +44,42 @@ class MarkDecoder {
   unsigned highSurrogate_ = 0;   // 0 for none
 };
 
+
+// A redirected input as the program reads it through a decoder (MarkDecoder,
+// or the Windows host's MarkedLines, which has the same Take and End): the
+// bytes read, what they gave, and how much of that the program has taken.
+// The one read loop of both hosts.
+template <class Decoder>
+class DecodedInput {
+ public:
+  // Gives the program what the decoder gave and it has not taken yet; when
+  // nothing is left, reads more with `readRaw(bytes, size, n)` (0 or a DOS
+  // error) until the decoder gives something or the input ends (got 0,
+  // met again by every later read, what the decoder held back first).
+  template <class ReadRaw>
+  int Read(Decoder& decoder, std::uint8_t* buffer, std::size_t size, std::size_t& got,
+           ReadRaw readRaw) {
+    got = 0;
+    while (position_ == decoded_.size()) {
+      decoded_.clear();
+      position_ = 0;
+      std::size_t n = 0;
+      if (const int error = readRaw(raw_, sizeof raw_, n)) return error;
+      if (n == 0) {
+        decoder.End(decoded_);
+        if (decoded_.empty()) return 0;
+        break;
+      }
+      decoder.Take(raw_, n, decoded_);
+    }
+    got = std::min(size, decoded_.size() - position_);
+    std::memcpy(buffer, decoded_.data() + position_, got);
+    position_ += got;
+    return 0;
+  }
+
+ private:
+  std::uint8_t raw_[4096] = {};
+  std::string decoded_;
+  std::size_t position_ = 0;
+};

@@ -80,12 +80,9 @@ class PosixHost final : public Platform {
   std::uint8_t typedAhead_[4096] = {};
   std::size_t typedAheadLength_ = 0;
   // A redirected standard input that begins with a byte-order mark is
-  // given to the program as UTF-8 (host/marked_input.h): the bytes read,
-  // what they gave, and how much of that the program has taken.
+  // given to the program as UTF-8 (host/marked_input.h).
   MarkDecoder decoder_;
-  std::uint8_t raw_[4096] = {};
-  std::string decoded_;
-  std::size_t decodedPosition_ = 0;
+  DecodedInput<MarkDecoder> decoded_;
   int printer_ = -1;       // the printer's descriptor, or -1 for none
   int printerMode_ = -1;   // the record of its changed mode, or -1
   bool inputIsTerminal_ = false;

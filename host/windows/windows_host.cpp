@@ -262,25 +262,10 @@ int WindowsHost::ReadInput(std::uint8_t* buffer, std::size_t size,
   if (inputIsConsole_) return ReadRaw(buffer, size, got);
   // A file or a pipe: after a byte-order mark, its lines in the code page
   // of typed names, kept as read for opening the files they name.
-  got = 0;
-  while (decodedPosition_ == decoded_.size()) {
-    decoded_.clear();
-    decodedPosition_ = 0;
-    std::size_t n = 0;
-    if (const int error = ReadRaw(raw_, sizeof raw_, n)) return error;
-    if (n == 0) {
-      // The end of the input, met again by every later read; what was
-      // held back comes first.
-      marked_.End(decoded_);
-      if (decoded_.empty()) return 0;
-      break;
-    }
-    marked_.Take(raw_, n, decoded_);
-  }
-  got = std::min(size, decoded_.size() - decodedPosition_);
-  std::memcpy(buffer, decoded_.data() + decodedPosition_, got);
-  decodedPosition_ += got;
-  return 0;
+  return decoded_.Read(marked_, buffer, size, got,
+                       [this](std::uint8_t* bytes, std::size_t most, std::size_t& n) {
+                         return ReadRaw(bytes, most, n);
+                       });
 }
 
 int WindowsHost::ReadRaw(std::uint8_t* buffer, std::size_t size,

@@ -69,12 +69,9 @@ class WindowsHost final : public Platform {
   wchar_t printerPath_[4096] = {};
   bool makeCapture_ = false;
   // A redirected standard input with a byte-order mark
-  // (host/windows/marked_lines.h): the bytes read, what they gave, and how
-  // much of that the program has taken.
+  // (host/windows/marked_lines.h), read through host/marked_input.h's loop.
   MarkedLines marked_{0};
-  std::uint8_t raw_[4096] = {};
-  std::string decoded_;
-  std::size_t decodedPosition_ = 0;
+  DecodedInput<MarkedLines> decoded_;
   unsigned nameCodePage_ = 0;
   bool inputIsConsole_ = false;
   bool outputIsFile_ = false;
