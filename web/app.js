@@ -156,13 +156,19 @@ class FolderStore {
         !('createWritable' in FileSystemFileHandle.prototype)) return [];
     // One tab at a time keeps the folder: two would each write their own
     // list over the other's. The lock is held as long as the tab is open.
+    // Held by someone else, it is waited for a while: a reloaded page's
+    // old document lets it go only once it is gone, later on a busy
+    // machine; a second tab then says, after that while, that its folder
+    // is its own.
     if (navigator.locks) {
-      const locked = await new Promise((resolve) => {
-        navigator.locks.request('working-folder', {ifAvailable: true}, (lock) => {
+      const hold = (options) => new Promise((resolve) => {
+        navigator.locks.request('working-folder', options, (lock) => {
           resolve(lock !== null);
           return lock ? new Promise(() => {}) : null;
         }).catch(() => resolve(false));
       });
+      const locked = await hold({ifAvailable: true}) ||
+          (self.AbortSignal && AbortSignal.timeout ? await hold({signal: AbortSignal.timeout(10000)}) : false);
       if (!locked) {
         this.elsewhere = true;
         return [];
