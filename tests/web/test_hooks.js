@@ -97,7 +97,22 @@
     const getDirectory = navigator.storage.getDirectory.bind(navigator.storage);
     let emptied = null;
     navigator.storage.getDirectory = () => (emptied = emptied || getDirectory().then(async (root) => {
-      for await (const name of root.keys()) await root.removeEntry(name, {recursive: true});
+      // A file that the tab's page before this one still has open is
+      // removed once that page lets it go (on a busy machine, later than
+      // this page starts): each removal is tried again until then, for at
+      // most 20 s.
+      const until = Date.now() + 20000;
+      for await (const name of root.keys()) {
+        for (;;) {
+          try {
+            await root.removeEntry(name, {recursive: true});
+            break;
+          } catch (error) {
+            if (Date.now() > until) throw error;
+            await new Promise((resolve) => setTimeout(resolve, 50));
+          }
+        }
+      }
       return root;
     }));
   }
